@@ -2927,7 +2927,8 @@ std::string logged_window_text(Draw&& draw) {
   return std::string(ImGui::GetClipboardText());
 }
 
-// Top to bottom: the name, the subtitle, the version the command line reports,
+// Top to bottom: the name (a line of its own under the window's title, which
+// names the program too), the subtitle, the version the command line reports,
 // the description, the two buttons, then the rights and licence lines.
 TEST(AboutWindow, ContentsInTheirOrderWithTheVersion) {
   HeadlessFrame frame;
@@ -2936,7 +2937,7 @@ TEST(AboutWindow, ContentsInTheirOrderWithTheVersion) {
   app.show_about = true;
   logged_window_text([&] { about_window(app); });
   const std::string text = logged_window_text([&] { about_window(app); });
-  const std::string parts[] = {std::string(tr(app.language, 0)),  std::string(tr(app.language, 29)),
+  const std::string parts[] = {"\n" + std::string(tr(app.language, 0)) + "\n", std::string(tr(app.language, 29)),
                                std::string(tr(app.language, 28)) + " 0.21.0",
                                std::string(tr(app.language, 25)), std::string(tr(app.language, 7)),
                                std::string(tr(app.language, 8)),  std::string(tr(app.language, 27)),
