@@ -60,6 +60,24 @@ TEST(ReaderObjectTableContent, CountsDecideWhetherFieldHandlesAreRead) {
   EXPECT_EQ(object_at<TableContent>(run, 1)->common.owner, 7u);
 }
 
+// Only the pairs between CELLCONTENT_BEGIN and CELLCONTENT_END are the
+// content's: a type, handle or attribute before or after them is not.
+TEST(ReaderObjectTableContent, PairsOutsideTheContentPartAreNotContent) {
+  const std::string cell =
+      "300\nCELL\n1\nLINKEDTABLEDATACELL_BEGIN\n302\nCONTENT\n90\n4\n340\n2F\n330\n3A\n"
+      "1\nCELLCONTENT_BEGIN\n90\n2\n340\n4C\n309\nCELLCONTENT_END\n330\n3B\n"
+      "1\nFORMATTEDCELLCONTENT_BEGIN\n309\nFORMATTEDCELLCONTENT_END\n309\nLINKEDTABLEDATACELL_END\n"
+      "1\nTABLECELL_BEGIN\n309\nTABLECELL_END\n";
+  const auto run = read_objects("0\nTABLECONTENT\n5\n1\n100\nAcDbLinkedTableData\n90\n1\n" + column_block() +
+                                "91\n1\n" + row_block(cell));
+  const TableContentCell& c = content_of(run).rows.at(0).cells.at(0);
+  ASSERT_EQ(c.contents.size(), 1u);
+  EXPECT_EQ(c.contents[0].content_type, 2);
+  EXPECT_EQ(c.contents[0].field, std::optional<std::uint64_t>(0x4C));
+  EXPECT_EQ(c.contents[0].block_record, std::nullopt);
+  EXPECT_TRUE(c.contents[0].attributes.empty());
+}
+
 TEST(ReaderObjectTableContent, CellContentsAndGeometry) {
   const std::string cell =
       "300\nCELL\n1\nLINKEDTABLEDATACELL_BEGIN\n90\n4\n93\n9\n92\n1\n94\n3\n302\nCONTENT\n1\nCELLCONTENT_BEGIN\n"
