@@ -970,6 +970,37 @@ TEST(Bidi, SeparatorsInsideTheTextKeepOneParagraph) {
   EXPECT_EQ(bidi_visual_runs(chars, 2), (std::vector<VisualRun>{{2, 5, false}, {0, 2, true}}));
 }
 
+// Which raw texts go to shaping: one with a character of bidirectional class
+// R, AL, RLE, RLI or RLO, or (for shaping only) a Thai character, wherever it
+// stands after ASCII; broken UTF-8 bytes are passed over one at a time.
+TEST(Bidi, RightToLeftAndThaiCharactersAreFoundAfterAnyAsciiRun) {
+  struct Case {
+    std::string text;
+    bool rtl;
+    bool shaping;
+  };
+  const Case cases[] = {
+      {"", false, false},
+      {"abc", false, false},
+      {"a\u00E9", false, false},          // Latin letter: class L
+      {"\u05D0", true, true},             // Hebrew alef: R
+      {"a\u05D0", true, true},            // one ASCII byte before it
+      {"ab\u05D0", true, true},           // two
+      {"abc\u0627", true, true},          // Arabic alef after three: AL
+      {"x\u202B", true, true},            // RLE
+      {"x\u2067", true, true},            // RLI
+      {"x\u202E", true, true},            // RLO
+      {"a\u0E01", false, true},           // Thai ko kai: shaping, not right to left
+      {"\xD7" "a\u05D0", true, true},     // a lone lead byte first
+      {"\x90\x90" "b\u05D0", true, true}, // lone continuation bytes
+      {"a\xD7", false, false},            // a cut-off character at the end
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(detail::has_rtl_char(c.text), c.rtl) << c.text;
+    EXPECT_EQ(detail::needs_shaping(c.text), c.shaping) << c.text;
+  }
+}
+
 TEST(Bidi, ArabicJoiningForms) {
   auto forms = [](std::u32string s) {
     std::vector<char32_t> chars(s.begin(), s.end());

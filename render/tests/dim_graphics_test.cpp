@@ -1831,8 +1831,9 @@ TEST(DimensionScene, FrameLinesAreDrawnOnceAfterTheFill) {
 // dimension scale around the text: at scale 2.5 the fill is 2 * 0.09 * 1.5
 // wider than at scale 1.
 TEST(DimensionScene, BlockTextFillMarginFollowsTheDimensionScale) {
-  auto fill_width = [](double scale) {
+  auto fill_width = [](double scale, std::optional<double> dimscale = std::nullopt) {
     testing::DrawingBuilder b;
+    if (dimscale) b.drawing.header.set("DIMSCALE", doc::HeaderValue::real(*dimscale));
     doc::DimStyle style = doc::DimStyle::standard();
     style.name = "Filled";
     style.scale = scale;
@@ -1862,6 +1863,12 @@ TEST(DimensionScene, BlockTextFillMarginFollowsTheDimensionScale) {
   const double one = fill_width(1.0);
   ASSERT_GT(one, 0.18);
   EXPECT_NEAR(fill_width(2.5) - one, 2 * 0.09 * 1.5, 1e-9);
+  // A style scale that is not positive gives way to a positive DIMSCALE; when
+  // that is not positive either, the margin is the gap times 1.
+  EXPECT_NEAR(fill_width(0.0, 2.5) - one, 2 * 0.09 * 1.5, 1e-9);
+  EXPECT_NEAR(fill_width(-1.0, 0.0), one, 1e-9);
+  EXPECT_NEAR(fill_width(0.0, -2.0), one, 1e-9);
+  EXPECT_NEAR(fill_width(2.5, 4.0) - one, 2 * 0.09 * 1.5, 1e-9);  // the style's own scale first
 }
 
 // DIMSCALE stored as text counts when the style's own scale is not positive.

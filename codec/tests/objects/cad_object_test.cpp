@@ -59,6 +59,34 @@ TEST(CadObject, CommonMembersOfEveryKind) {
   }(std::make_index_sequence<36>{});
 }
 
+// Every kind with one fixed record name gives that name, and the kinds
+// written without a name of their own give none; kinds whose name depends on
+// what they hold (nullptr here) are checked elsewhere.
+TEST(CadObject, FixedRecordNameOfEveryKind) {
+  static constexpr const char* kNames[36] = {
+      "", "", "", "", "",  // 0 Dictionary to 4 MLineStyle: no name
+      "IMAGEDEF", nullptr, "PLOTSETTINGS", "MLEADERSTYLE", "TABLESTYLE", "TABLECONTENT", "SCALE", nullptr,
+      "SORTENTSTABLE", "DICTIONARYVAR", "VISUALSTYLE", "MATERIAL", "IMAGEDEF_REACTOR", "GEODATA",
+      "SPATIAL_FILTER", "RASTERVARIABLES", "DBCOLOR",
+      "",  // 22 PlaceHolder: no name
+      "ACDBDICTIONARYWDFLT", "WIPEOUTVARIABLES", "BLOCKVISIBILITYPARAMETER",
+      nullptr, nullptr, nullptr, nullptr,  // 26 BlockEvaluationObject to 29 MiscObject
+      "FIELD", "FIELDLIST", nullptr, nullptr, nullptr, nullptr,
+  };
+  const auto check = [&]<std::size_t I>(std::integral_constant<std::size_t, I>) {
+    if constexpr (kNames[I] != nullptr) {
+      CadObject object;
+      object.data.emplace<I>();
+      const std::string name = kNames[I];
+      const std::vector<std::string> want = name.empty() ? std::vector<std::string>{} : std::vector<std::string>{name};
+      EXPECT_EQ(object_type_name(object), want) << "kind " << I;
+    }
+  };
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    (check(std::integral_constant<std::size_t, I>{}), ...);
+  }(std::make_index_sequence<36>{});
+}
+
 TEST(CadObject, DxfNames) {
   ExtendedObject unnamed;
   EXPECT_EQ(object_type_name(unnamed), std::vector<std::string>{""});

@@ -119,6 +119,49 @@ TEST(StandardEncodingName, WhatwgNames) {
   EXPECT_EQ(standard_encoding_name(StandardEncoding::EucKr), "EUC-KR");
 }
 
+// Every standard encoding names its own WHATWG decoder, so neighbouring pages
+// of the list are not taken for one another.
+TEST(StandardEncodingName, EveryEncodingHasItsOwnName) {
+  using E = StandardEncoding;
+  const std::pair<E, std::string_view> names[] = {
+      {E::Windows1252, "windows-1252"}, {E::Windows874, "windows-874"},   {E::Windows1250, "windows-1250"},
+      {E::Windows1251, "windows-1251"}, {E::Windows1253, "windows-1253"}, {E::Windows1254, "windows-1254"},
+      {E::Windows1255, "windows-1255"}, {E::Windows1256, "windows-1256"}, {E::Windows1257, "windows-1257"},
+      {E::Windows1258, "windows-1258"}, {E::Iso8859_2, "ISO-8859-2"},     {E::Iso8859_3, "ISO-8859-3"},
+      {E::Iso8859_4, "ISO-8859-4"},     {E::Iso8859_5, "ISO-8859-5"},     {E::Iso8859_6, "ISO-8859-6"},
+      {E::Iso8859_7, "ISO-8859-7"},     {E::Iso8859_8, "ISO-8859-8"},     {E::Iso8859_15, "ISO-8859-15"},
+      {E::Macintosh, "macintosh"},      {E::Ibm866, "IBM866"},            {E::ShiftJis, "Shift_JIS"},
+      {E::Gbk, "GBK"},                  {E::Big5, "Big5"},                {E::EucKr, "EUC-KR"},
+  };
+  static_assert(std::size(names) == kStandardEncodingCount);
+  for (const auto& [encoding, name] : names) EXPECT_EQ(standard_encoding_name(encoding), name);
+}
+
+// The ANSI code-page names decode a letter that only their own page has at
+// that byte (the published Windows tables).
+TEST(DecodeWithCodePage, AnsiPagesByTheirHeaderNames) {
+  struct Case {
+    std::string_view name;
+    std::string bytes;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"ANSI_874", "\xA1", "\xE0\xB8\x81"},   // U+0E01 Thai ko kai
+      {"ANSI_1250", "\xA5", "\xC4\x84"},      // U+0104 A with ogonek
+      {"ANSI_1253", "\xC1", "\xCE\x91"},      // U+0391 Greek capital alpha
+      {"ANSI_1254", "\xD0", "\xC4\x9E"},      // U+011E G with breve
+      {"ANSI_1255", "\xE0", "\xD7\x90"},      // U+05D0 Hebrew alef
+      {"ANSI_1256", "\xC7", "\xD8\xA7"},      // U+0627 Arabic alef
+      {"ANSI_1257", "\xC0", "\xC4\x84"},      // U+0104 A with ogonek
+      {"ANSI_1258", "\xC3", "\xC4\x82"},      // U+0102 A with breve
+  };
+  for (const Case& c : cases) {
+    const std::optional<DxfCodePage> page = dxf_code_page_from_name(c.name);
+    ASSERT_TRUE(page.has_value()) << c.name;
+    EXPECT_EQ(decode_with_dxf_code_page(c.bytes, *page), c.expected) << c.name;
+  }
+}
+
 TEST(DecodeWithCodePage, DoubleByteAndJohab) {
   EXPECT_EQ(decode_with_dxf_code_page("a\x82\xA0" "b", DxfCodePage::of(StandardEncoding::ShiftJis)),
             "a\xE3\x81\x82" "b");

@@ -161,6 +161,10 @@ TEST(EmbeddedEntities, BitsMatchOnlyWithinThePaddingRules) {
       {"a bit of the partial byte differs", 19, 18, {0xAA, 0xAA, 0x00}, false},
       {"bits past the count ignored when the count is exact", 19, 18, {0xAA, 0xAA, 0xBF}, true},
       {"a set padding bit", 19, 24, {0xAA, 0xAA, 0x81}, false},
+      // Every stored bit from the count to the stored count must be 0: the
+      // first one (bit 18) and a middle one (bit 20).
+      {"the first padding bit set", 19, 24, {0xAA, 0xAA, 0xA0}, false},
+      {"a middle padding bit set", 19, 24, {0xAA, 0xAA, 0x88}, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(embedded_bits_match(encoded, c.type, c.count, c.bytes), c.match) << c.what;

@@ -471,6 +471,32 @@ TEST(ExtendedObjectRecords, OnlyTheViewRepWritesItsOwnerRelatively) {
   }
 }
 
+// The paths of a motion path, a curve path's curve and a sky background's sun
+// go out as hard pointers (code 5), after the class version.
+TEST(ExtendedObjectRecords, PathAndSunReferencesAreHardPointers) {
+  using Ref = std::pair<std::uint8_t, std::uint64_t>;
+  struct Case {
+    ExtendedObjectBody body;
+    std::vector<Ref> references;
+  };
+  const Case cases[] = {
+      {MotionPath{7, 0x3B, 0x3C, 0x3D, 30, 24, true}, {{5, 0x3B}, {5, 0x3C}, {5, 0x3D}}},
+      {CurvePath{7, 0x3E}, {{5, 0x3E}}},
+      {SkylightBackground{7, 0x3F}, {{5, 0x3F}}},
+  };
+  for (const Case& c : cases) {
+    CadDocument document = new_document();
+    const std::uint64_t handle = insert_extended(document, extended(c.body));
+    for (DwgVersion target : kTargets) {
+      SCOPED_TRACE(static_cast<int>(target));
+      const ReadBack back = read_back_with_no_failure(document, target);
+      WrittenRecord record = split_written_record(back, document, target, handle);
+      EXPECT_EQ(record.body.read_bit_long(), 7);
+      for (const Ref& want : c.references) EXPECT_EQ(read_coded_reference(record, handle), want);
+    }
+  }
+}
+
 TEST(ExtendedObjectRecords, TypeCodes) {
   CadDocument document = new_document();
   ExtendedObject project;

@@ -590,10 +590,12 @@ TEST(ObjectWriterPolylines, Polyline2DHeaderFieldsComeBackDistinct) {
   }
 }
 
-// The header of a polygon mesh record: both vertex counts and both densities
-// distinct, so a count or density written from its neighbour shows.
+// The header of a polygon mesh record: the flags, the curve type, both vertex
+// counts and both densities distinct, so a value written from its neighbour
+// shows.
 TEST(ObjectWriterPolylines, PolygonMeshCountsAndDensitiesComeBackDistinct) {
   PolygonMesh mesh;
+  mesh.flags = 1 | 16 | 32;  // closed in M, a polygon mesh, closed in N
   mesh.m_vertex_count = 2;
   mesh.n_vertex_count = 3;
   mesh.m_density = 7;
@@ -610,9 +612,9 @@ TEST(ObjectWriterPolylines, PolygonMeshCountsAndDensitiesComeBackDistinct) {
     CadDocument document = new_document();
     const std::uint64_t handle = document.add_entity(CadEntity(mesh)).value();
     const PolygonMesh back = read_back_entity<PolygonMesh>(document, handle, target);
-    EXPECT_EQ((std::vector<int>{back.m_vertex_count, back.n_vertex_count, back.m_density, back.n_density,
-                                back.curve_type}),
-              (std::vector<int>{2, 3, 7, 9, 6}));
+    EXPECT_EQ((std::vector<int>{back.flags, back.m_vertex_count, back.n_vertex_count, back.m_density,
+                                back.n_density, back.curve_type}),
+              (std::vector<int>{49, 2, 3, 7, 9, 6}));
     ASSERT_EQ(back.vertices.size(), 6u);
     EXPECT_EQ(back.vertices[5].location, mesh.vertices[5].location);
   }

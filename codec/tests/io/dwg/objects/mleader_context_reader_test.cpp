@@ -153,6 +153,9 @@ TEST(MLeaderContextReader, LeaderLinesByRelease) {
       {DwgVersion::AC1027, {2, 50, 1}, 2, LineWeight::of(50)},
       {DwgVersion::AC1032, {7, -2, 0}, 1, LineWeight::by_block()},
       {DwgVersion::AC1032, {256, -1, 0}, 1, LineWeight::by_layer()},
+      // Weights above 127 hundredths of a millimetre keep their value.
+      {DwgVersion::AC1027, {2, 140, 0}, 2, LineWeight::of(140)},
+      {DwgVersion::AC1032, {0, 211, 1}, 0, LineWeight::of(211)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::version_name(c.version));

@@ -226,6 +226,45 @@ TEST(XrecordReader, FaultsInTheBlockStopTheSplit) {
   }
 }
 
+// A fixed-size value with one byte fewer than its width left in the block is
+// not read: the item before it is kept and the split ends there, incomplete.
+TEST(XrecordReader, AValueOneByteShortOfItsWidthStopsTheSplit) {
+  struct Case {
+    std::int16_t code;
+    std::size_t width;
+  };
+  const Case cases[] = {
+      {40, 8},    // real
+      {160, 8},   // 64-bit integer
+      {1005, 8},  // handle
+      {10, 24},   // point
+      {90, 4},    // 32-bit integer
+      {70, 2},    // 16-bit integer
+      {280, 1},   // byte
+      {290, 1},   // boolean
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    Bytes block;
+    put<std::int16_t>(block, 70);
+    put<std::int16_t>(block, 3);
+    put<std::int16_t>(block, c.code);
+    block.insert(block.end(), c.width - 1, std::uint8_t{0x11});
+    const XrecordBody out = read_block(DwgVersion::AC1015, block);
+    ASSERT_EQ(out.items.size(), 1u);
+    EXPECT_EQ(out.items[0].code, 70);
+    EXPECT_EQ(out.items[0].value, DataItem::Value(std::int16_t{3}));
+    EXPECT_FALSE(out.parsed_completely);
+    EXPECT_EQ(out.data, block);
+
+    // With the missing byte the value is read and the block is complete.
+    block.push_back(0x11);
+    const XrecordBody whole = read_block(DwgVersion::AC1015, block);
+    EXPECT_EQ(whole.items.size(), 2u);
+    EXPECT_TRUE(whole.parsed_completely);
+  }
+}
+
 TEST(XrecordReader, ObjectHandlesReplaceItems330To369InTurn) {
   Bytes block;
   put<std::int16_t>(block, 330);

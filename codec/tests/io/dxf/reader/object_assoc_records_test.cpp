@@ -294,6 +294,25 @@ TEST(ObjectAssocRecords, ValueParameterHandlesSplitBetweenValuesAndInputs) {
   EXPECT_EQ(no_value.value_parameters[0].values[0].value, AssocTypedValue{});
   EXPECT_EQ(no_value.value_parameters[0].values[0].input, 0x1Fu);
   EXPECT_EQ(no_value.value_parameters[0].trailing_handle, 0x20u);
+
+  // The handles of the next parameter (from its 90 followed by a 1) are not
+  // counted for this one: two of its own leave no value, three for the next
+  // parameter give that one its handle value.
+  AssocPairs two_then_three = head;
+  two_then_three[11] = {90, "2"};
+  two_then_three.insert(two_then_three.end(), {{330, "1F"}, {330, "20"}, {90, "0"}, {1, "q"}, {90, "0"}, {90, "1"},
+                                               {330, "22"}, {330, "23"}, {330, "24"}});
+  const AssocActionData both = assoc_record<AssocActionData>("ACDBASSOCACTION", with_head(two_then_three));
+  ASSERT_EQ(both.value_parameters.size(), 2u);
+  ASSERT_EQ(both.value_parameters[0].values.size(), 1u);
+  EXPECT_EQ(both.value_parameters[0].values[0].value, AssocTypedValue{});
+  EXPECT_EQ(both.value_parameters[0].values[0].input, 0x1Fu);
+  EXPECT_EQ(both.value_parameters[0].trailing_handle, 0x20u);
+  EXPECT_EQ(both.value_parameters[1].name, "q");
+  ASSERT_EQ(both.value_parameters[1].values.size(), 1u);
+  EXPECT_EQ(both.value_parameters[1].values[0].value, (AssocTypedValue{330, std::uint64_t{0x22}}));
+  EXPECT_EQ(both.value_parameters[1].values[0].input, 0x23u);
+  EXPECT_EQ(both.value_parameters[1].trailing_handle, 0x24u);
 }
 
 TEST(ObjectAssocRecords, Dependencies) {

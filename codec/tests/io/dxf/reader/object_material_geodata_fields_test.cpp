@@ -60,5 +60,39 @@ TEST(ReaderGeoDataCivilBlock, FlagFollowsTheExactBeginText) {
   }
 }
 
+// A mesh point needs its source X, source Y and destination X before a real
+// destination Y, and a face its first and second index before the third;
+// 24 and 99 clear what was pending either way. Incomplete points and faces
+// leave the record as if they were not there.
+TEST(ReaderGeoDataMesh, IncompletePointsAndFacesAreLeftOut) {
+  const std::string head = "0\nGEODATA\n5\n1\n90\n2\n";
+  const std::string complete = "13\n1.0\n23\n2.0\n14\n3.0\n24\n4.0\n97\n0\n98\n1\n99\n2\n";
+  const std::string incomplete[] = {
+      "13\n5.0\n23\n6.0\n24\n7.0\n",            // no destination X
+      "23\n6.0\n14\n8.0\n24\n7.0\n",            // no source X
+      "13\n5.0\n14\n8.0\n24\n7.0\n",            // no source Y
+      "13\n5.0\n23\n6.0\n14\n8.0\n24\nx\n",   // destination Y not a real
+      "13\n5.0\n23\n6.0\n14\n8.0\n24\nx\n24\n7.0\n",  // cleared by the bad 24
+      "98\n1\n99\n2\n",                           // no first index
+      "97\n0\n98\n1\n99\nx\n99\n2\n",         // cleared by the bad 99
+  };
+  const auto run = read_objects(head + complete);
+  const GeoData* plain = object_at<GeoData>(run, 1);
+  ASSERT_NE(plain, nullptr);
+  // A second complete point and face do count.
+  const auto twice = read_objects(head + complete + complete);
+  ASSERT_NE(object_at<GeoData>(twice, 1), nullptr);
+  EXPECT_NE(object_at<GeoData>(twice, 1)->data.items, plain->data.items);
+  for (const std::string& extra : incomplete) {
+    SCOPED_TRACE(extra);
+    for (const std::string& body : {extra + complete, complete + extra}) {
+      const auto other = read_objects(head + body);
+      const GeoData* geo = object_at<GeoData>(other, 1);
+      ASSERT_NE(geo, nullptr);
+      EXPECT_EQ(geo->data.items, plain->data.items);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kestrand
