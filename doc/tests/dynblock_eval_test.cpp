@@ -2147,7 +2147,11 @@ TEST_F(DynEval, AssociativeHatchTakesItsClosedPolylineVertices) {
   BoundaryLoop two = own;
   two.sources = {Handle{0x100}, Handle{0x101}};
   two.vertices = {{1, 1}, {2, 1}, {2, 2}};
-  hatch.loops = {own, two};
+  // Every path is looked at: the last one, naming the polyline alone with a
+  // vertex list of its own, takes the polyline's vertices too.
+  BoundaryLoop last = own;
+  last.vertices = {{3, 3}, {4, 3}, {4, 4}};
+  hatch.loops = {own, two, last};
   finish({Entity{poly, {}, Handle{0x100}}, line(0x101, {20, 20, 0}, {21, 20, 0}), Entity{hatch, {}, Handle{0x102}}});
   ASSERT_EQ(evaluate_dynamic_blocks(drawing), 1u);
   const auto r = records();
@@ -2156,11 +2160,13 @@ TEST_F(DynEval, AssociativeHatchTakesItsClosedPolylineVertices) {
   ASSERT_EQ(moved->vertices[1].x, 15.0);
   const Hatch* h = r[2]->get_if<Hatch>();
   ASSERT_NE(h, nullptr);
-  ASSERT_EQ(h->loops.size(), 2u);
-  ASSERT_EQ(h->loops[0].vertices.size(), 4u);
-  for (std::size_t i = 0; i < 4; ++i) {
-    EXPECT_EQ(h->loops[0].vertices[i].x, moved->vertices[i].x) << i;
-    EXPECT_EQ(h->loops[0].vertices[i].y, moved->vertices[i].y) << i;
+  ASSERT_EQ(h->loops.size(), 3u);
+  for (const std::size_t j : {std::size_t{0}, std::size_t{2}}) {
+    ASSERT_EQ(h->loops[j].vertices.size(), 4u) << j;
+    for (std::size_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(h->loops[j].vertices[i].x, moved->vertices[i].x) << j << " " << i;
+      EXPECT_EQ(h->loops[j].vertices[i].y, moved->vertices[i].y) << j << " " << i;
+    }
   }
   EXPECT_EQ(h->loops[0].vertices[3].bulge, 0.5);
   EXPECT_EQ(h->loops[0].vertices[3].start_width, 0.25);

@@ -1313,6 +1313,13 @@ TEST(Shaping, ClusterCharactersMatchThenFill) {
        Lists{{0}, {2}, {1}}},
       {"an unmatched glyph before the match of the next character", 2, {{true, 1}, {true, 2}}, {1, 9, 2},
        Lists{{0}, {}, {1}}, Lists{{0}, {}, {1}}},
+      // A glyph that took the character at the cursor has characters: in ordered mode the characters skipped
+      // before the next match go to it, not to the glyph before it, and a first glyph filled that way is
+      // enough for the assignment to go on.
+      {"an unmatched glyph takes the characters skipped before the next match", 4,
+       {{true, 1}, {true, 8}, {true, 8}, {true, 4}}, {1, 99, 4}, Lists{{0}, {1, 2}, {3}}, Lists{{0}, {1}, {3, 2}}},
+      {"a first glyph filled from the cursor", 3, {{true, 7}, {true, 8}, {true, 2}}, {99, 2}, Lists{{0, 1}, {2}},
+       Lists{{0}, {2, 1}}},
       {"a nominal glyph that was not found", 1, {{false, 3}}, {3}, Lists{{0}}, Lists{{0}}},
       {"no nominal glyphs at all", 2, {}, {4, 5}, Lists{{0}, {1}}, Lists{{0}, {1}}},
       {"no glyphs", 2, {{true, 1}, {true, 2}}, {}, std::nullopt, std::nullopt},

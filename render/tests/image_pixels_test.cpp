@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -192,6 +193,41 @@ TEST_F(ImageFolder, ImagesShowTheirPixelsOrTheirFrameWithANotice) {
   // Without a folder no file is opened.
   const Scene closed = testing::build_model(b.drawing);
   EXPECT_TRUE(closed.images.empty());
+}
+
+// An image is painted inside a saved state of its own: its clip and transform
+// end with it, and a line drawn after it still shows, below the picture.
+TEST_F(ImageFolder, ALineAfterAnImageIsStillPainted) {
+  DrawingBuilder b;
+  b.add(image_record("pictures/logo.png"));
+  b.add(testing::line(0.0, 5.0, 50.0, 5.0));
+  SceneOptions options = SceneOptions::svg_plot(true);
+  options.image_folder = root_.string();
+  const Scene scene = testing::build_model(b.drawing, options);
+  ASSERT_EQ(scene.images.size(), 1u);
+  // The band spans x -5 to 55 and y 0 to 50 at one pixel a unit; the picture
+  // covers x 10 to 40, y 20 to 40, the line runs along y 5.
+  RasterTarget target;
+  target.center = {25.0, 25.0};
+  target.pixels_per_unit = 1.0;
+  target.width = 60;
+  target.height = 50;
+  RasterStyle style;
+  style.anti_alias = false;
+  const auto pixmap = paint_scene_raster(scene, target, style);
+  ASSERT_TRUE(pixmap.has_value());
+  const auto pixel = [&](int column, int row) { return &pixmap->bytes[(static_cast<std::size_t>(row) * 60 + column) * 4]; };
+  // The red corner pixel of the picture: x 10 to 20, y 30 to 40.
+  EXPECT_GT(pixel(20, 15)[0], 200);
+  EXPECT_LT(pixel(20, 15)[2], 60);
+  const std::uint8_t* background = pixel(0, 0);
+  int line_pixels = 0;
+  for (int row = 40; row < 50; ++row) {
+    for (int column = 15; column < 45; ++column) {
+      if (!std::equal(background, background + 4, pixel(column, row))) ++line_pixels;
+    }
+  }
+  EXPECT_GE(line_pixels, 30);
 }
 
 TEST(RasterBands, HugeBandsAreRefusedQuickly) {

@@ -229,6 +229,23 @@ TEST(HatchApply, a_translation_gives_a_hatch_without_origin_one) {
   EXPECT_TRUE(rotated.common().extended_data.empty());
 }
 
+// Only a hatch that had no origin (or a zero one) gets its extended data back
+// when the origin stays at zero; one whose origin the matrix carries to zero
+// keeps the new origin item, and a zero origin that moves away keeps it too.
+TEST(HatchApply, an_origin_moved_to_zero_is_stored_as_zero) {
+  Hatch hatch = patterned_hatch();
+  ASSERT_TRUE(set_hatch_origin_xdata(hatch, 3, 4));
+  CadEntity entity(hatch);
+  entity.as_entity_trait().apply_matrix(Matrix4::translation({-3, -4, 0}));
+  EXPECT_EQ(hatch_origin_from_xdata(*entity.get_if<Hatch>()), (Point2d{0, 0}));
+
+  Hatch zero = patterned_hatch();
+  ASSERT_TRUE(set_hatch_origin_xdata(zero, 0, 0));
+  CadEntity moved(zero);
+  moved.as_entity_trait().apply_matrix(Matrix4::translation({0, 2, 0}));
+  EXPECT_EQ(hatch_origin_from_xdata(*moved.get_if<Hatch>()), (Point2d{0, 2}));
+}
+
 TEST(HatchApply, a_negative_scale_mirrors_the_pattern_with_the_boundary) {
   Hatch hatch = patterned_hatch();
   CadEntity entity(hatch);

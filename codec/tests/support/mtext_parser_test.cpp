@@ -300,6 +300,9 @@ TEST(MTextParser, SpecialsAndLiteralCodes) {
       {"ab%%", "ab"},
       {"%%\\P", "%%\\P"},
       {"5%", "5%"},
+      // A single "%" is text even when a letter of the "%%" codes follows it.
+      {"5%d", "5%d"},
+      {"%c10%p", "%c10%p"},
       {"\\U+0041", "A"},
       {"\\U+00B0C", u(0xB0) + "C"},
       {"\\U+0041BC", "ABC"},

@@ -864,6 +864,9 @@ TEST(AcadTableWriter, EveryRecordFormReadsBack) {
 
     TableEntity table = TableEntity::make(Vector3{1, 2, 0}, 2, 3);
     table.block_name = "*t1";
+    // A direction off the X axis whose two components differ, so that an axis
+    // written in the other's place shows in both record forms.
+    table.horizontal_direction = Vector3{0.6, 0.8, 0.0};
     table.columns[0].size = 3.0;
     table.columns[1].size = 4.5;
     table.columns[2].size = 2.0;
@@ -930,6 +933,7 @@ TEST(AcadTableWriter, EveryRecordFormReadsBack) {
     const TableEntity* read = entity->get_if<TableEntity>();
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->insertion_point, table.insertion_point);
+    EXPECT_EQ(read->horizontal_direction, table.horizontal_direction);
     EXPECT_EQ(read->block_record_handle, std::optional<std::uint64_t>(table_block_handle));
     ASSERT_EQ(read->columns.size(), 3u);
     EXPECT_DOUBLE_EQ(read->columns[1].size, 4.5);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -25,6 +26,7 @@
 #include "vorn/base/text.h"
 #include "vorn/testing/sample_drawings.h"
 #include "io/dwg/sample_dwg.h"
+#include "support/hatch_origin.h"
 
 namespace kestrand {
 namespace {
@@ -1239,6 +1241,46 @@ TEST(ObjectWriterHatches, GradientAndPatternFieldsComeBackDistinct) {
     EXPECT_EQ(back.gradient_colors[0].color, CadColor::index(5));
     EXPECT_EQ(back.gradient_colors[1].value, 0.75);
     EXPECT_EQ(back.gradient_colors[1].color, CadColor::rgb(10, 20, 30));
+  }
+}
+
+// A hatch moved after it was read holds its new pattern origin in the parsed
+// "ACAD" extended data while the bytes kept from the file still hold the old
+// one: the "ACAD" data is encoded afresh, so the moved origin is written. The
+// kept bytes of another application have no parsed record and go out as read.
+TEST(ObjectWriterHatches, AMovedOriginIsWrittenOverTheStaleAcadBytes) {
+  const auto point_bytes = [](double x, double y) {
+    std::vector<std::uint8_t> bytes = {0x0A};  // a 1010 point: three raw doubles
+    for (const double v : {x, y, 0.0}) {
+      std::uint8_t raw[8];
+      std::memcpy(raw, &v, 8);
+      bytes.insert(bytes.end(), raw, raw + 8);
+    }
+    return bytes;
+  };
+  Hatch hatch;
+  hatch.solid_fill = true;
+  hatch.pattern_name = "SOLID";
+  hatch.boundary_paths.push_back(polyline_path({{0, 0, 0}, {4, 0, 0}, {4, 3, 0}}));
+  ASSERT_TRUE(set_hatch_origin_xdata(hatch, 5, 6));
+  auto [document, handle] = document_with(CadEntity(hatch));
+  ASSERT_NE(document.app_ids.get("ACAD"), nullptr);
+  const std::uint64_t acad_handle = document.app_ids.get("ACAD")->handle;
+  AppIdRecord other;
+  other.name = "VORN_APP";
+  other.handle = document.take_handle();
+  const std::uint64_t other_handle = other.handle;
+  ASSERT_TRUE(document.app_ids.add(std::move(other)).ok());
+  ExtendedData& xdata = document.entity_mut(handle)->common_mut().extended_data;
+  xdata.raw_blocks.push_back({acad_handle, point_bytes(1, 2)});
+  xdata.raw_blocks.push_back({other_handle, {0x46, 0x07, 0x00}});  // a 1070 item of 7
+  for (const DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1018}) {
+    SCOPED_TRACE(static_cast<int>(target));
+    const Hatch back = read_back_entity<Hatch>(document, handle, target);
+    EXPECT_EQ(hatch_origin_from_xdata(back), (Point2d{5, 6}));
+    const ExtendedDataRecord* kept = back.common.extended_data.find_app("VORN_APP");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->items, (std::vector<ExtendedDataItem>{ExtendedDataItem::int16(7)}));
   }
 }
 
