@@ -140,6 +140,17 @@ TEST_F(DynBlockFixture, EnhancedBlockEntryMustBeFollowedByAHandle) {
   }
   drawing.objects_mut().kept_objects[0].groups = {{"ACAD_ENHANCEDBLOCK", 3}, {" 12 ", 360}};
   EXPECT_TRUE(load_block_evaluation_graph(drawing, "DOOR").has_value());
+  // The other way round: a valid first entry decides, a later entry that is
+  // broken or names no object is never looked at.
+  const Groups first_valid[] = {
+      {{"ACAD_ENHANCEDBLOCK", 3}, {"12", 360}, {"ACAD_ENHANCEDBLOCK", 3}},
+      {{"ACAD_ENHANCEDBLOCK", 3}, {"12", 360}, {"acad_enhancedblock", 3}, {"99", 360}},
+      {{"ACAD_ENHANCEDBLOCK", 3}, {"12", 350}, {"ACAD_ENHANCEDBLOCK", 3}, {"1G", 360}},
+  };
+  for (const Groups& groups : first_valid) {
+    drawing.objects_mut().kept_objects[0].groups = groups;
+    EXPECT_TRUE(load_block_evaluation_graph(drawing, "DOOR").has_value()) << groups.size();
+  }
 }
 
 // The payloads of the action kinds, each from its own section and cursor:

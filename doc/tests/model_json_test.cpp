@@ -83,8 +83,21 @@ TEST(LayerJson, FieldFromNameMatchesExactly) {
 TEST(AnnoScaleJson, RequiredMembers) {
   const AnnoScale scale{"1:50", 1, 50};
   EXPECT_EQ(*anno_scale_from_json(anno_scale_to_json(scale)), scale);
-  EXPECT_EQ(anno_scale_from_json(Json::parse(R"({"name": "x", "paperUnits": 1})")).error().message,
-            "missing field `drawingUnits`");
+  // Each of the three members is required; the message names the one left out.
+  const struct {
+    const char* json;
+    const char* message;
+  } missing[] = {
+      {R"({"name": "x", "paperUnits": 1})", "missing field `drawingUnits`"},
+      {R"({"paperUnits": 1, "drawingUnits": 50})", "missing field `name`"},
+      {R"({"name": "x", "drawingUnits": 50})", "missing field `paperUnits`"},
+      {R"({})", "missing field `name`"},
+  };
+  for (const auto& c : missing) {
+    const auto read = anno_scale_from_json(Json::parse(c.json));
+    ASSERT_FALSE(read.ok()) << c.json;
+    EXPECT_EQ(read.error().message, c.message) << c.json;
+  }
   EXPECT_EQ(*anno_scale_from_json(Json::parse(R"(["1:2", 1, 2])")), (AnnoScale{"1:2", 1, 2}));
   // The array form has exactly three elements.
   EXPECT_FALSE(anno_scale_from_json(Json::parse(R"(["1:2", 1])")).ok());

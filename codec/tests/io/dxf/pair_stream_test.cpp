@@ -557,6 +557,18 @@ TEST(BinaryPairReader, PeekAndPushBack) {
   EXPECT_EQ(next(reader).text, "A");
   EXPECT_TRUE(at_end(reader));
 
+  // A rewind empties the slot: a pair pushed (or peeked) before it is not
+  // handed out again, reading starts over at the first pair.
+  reader.push_back(layer);
+  ASSERT_TRUE(reader.rewind().ok());
+  EXPECT_EQ(reader.peek_code().value(), 0);
+  EXPECT_EQ(next(reader).text, "LINE");
+  EXPECT_EQ(reader.peek_code().value(), 8);
+  ASSERT_TRUE(reader.rewind().ok());
+  EXPECT_EQ(next(reader).text, "LINE");
+  EXPECT_EQ(next(reader).text, "A");
+  EXPECT_TRUE(at_end(reader));
+
   // Through a push-back stack with nothing on it, the peek reaches the binary reader.
   BinaryPairBytes cut;
   cut.code(0).str("LINE");

@@ -145,6 +145,14 @@ TEST(ReaderObjectPlotSettings, RangesAndFlags) {
 
   run = read_objects("0\nPLOTSETTINGS\n5\n1\n75\n16\n");
   EXPECT_EQ(object_at<PlotSettings>(run, 1)->plot.standard_scale_type, 16);
+
+  // The extension dictionary is the 360 of the {ACAD_XDICTIONARY group; the
+  // owner 330 after the group is still the owner.
+  run = read_objects("0\nPLOTSETTINGS\n5\n1\n102\n{ACAD_XDICTIONARY\n360\nD\n102\n}\n330\nB\n");
+  p = object_at<PlotSettings>(run, 1);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->common.extension_dictionary, std::optional<std::uint64_t>(0xD));
+  EXPECT_EQ(p->common.owner, 0xBu);
 }
 
 TEST(ReaderObjectDbColor, TrueColourWinsAndBookNamesSplit) {
