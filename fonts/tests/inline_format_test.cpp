@@ -4,6 +4,7 @@
 
 #include <numbers>
 #include <string>
+#include <utility>
 
 #include "test_fonts.h"
 #include "vorn/fonts/catalogue.h"
@@ -71,6 +72,14 @@ TEST(InlineFormat, WidthObliqueAndColour) {
   EXPECT_EQ(word_format(colours, 1).color, ColorOverride::none());
   EXPECT_EQ(word_format(colours, 2).color, ColorOverride::none());
   EXPECT_EQ(word_format(parse_inline_format("\\c255;A", start()), 0).color, ColorOverride::true_color(255));
+  // \c keeps the low 24 bits of its value as written: red, green and blue.
+  const std::pair<const char*, std::uint32_t> rgb[] = {
+      {"\\c16711680;A", 0xFF0000u}, {"\\c1193046;A", 0x123456u}, {"\\c4294967295;A", 0xFFFFFFu}};
+  for (const auto& [text, value] : rgb) {
+    const ColorOverride c = word_format(parse_inline_format(text, start()), 0).color;
+    EXPECT_EQ(c.kind, ColorOverride::Kind::TrueColor) << text;
+    EXPECT_EQ(c.value, value) << text;
+  }
   EXPECT_EQ(word_format(parse_inline_format("\\A0;A", start()), 0).stack_align, 0);
   EXPECT_EQ(word_format(parse_inline_format("\\A+;A", start()), 0).stack_align, 1);
 }

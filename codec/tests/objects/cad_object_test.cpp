@@ -1,5 +1,6 @@
 #include "objects/cad_object.h"
 #include "objects/dynamic_block_records.h"
+#include "objects/typed_records.h"
 
 #include <gtest/gtest.h>
 
@@ -500,6 +501,44 @@ TEST(ObjectValues, HatchContextEquality) {
 // A line-style object compares its typed record by value: equal records held
 // in two allocations are equal, a record against none or another record
 // differs, and so does a change of any other member.
+// Two extended objects are equal when their decoded records hold the same
+// body, whether or not they share the record; a record of other values or of
+// another kind, or a missing one, makes them differ.
+TEST(ObjectValues, ExtendedObjectEquality) {
+  ExtendedObject base;
+  base.common.handle = 0x50;
+  base.sub_kind = 3;
+  base.record = std::make_shared<const ExtendedObjectRecord>(ExtendedObjectRecord{SolidBackground{1, 0x00FF00}});
+  ExtendedObject copy = base;
+  copy.record = std::make_shared<const ExtendedObjectRecord>(ExtendedObjectRecord{SolidBackground{1, 0x00FF00}});
+  EXPECT_TRUE(copy == base);
+
+  using Change = std::function<void(ExtendedObject&)>;
+  const std::pair<const char*, Change> changes[] = {
+      {"another colour",
+       [](ExtendedObject& o) {
+         o.record = std::make_shared<const ExtendedObjectRecord>(ExtendedObjectRecord{SolidBackground{1, 0x00FF01}});
+       }},
+      {"another class version",
+       [](ExtendedObject& o) {
+         o.record = std::make_shared<const ExtendedObjectRecord>(ExtendedObjectRecord{SolidBackground{2, 0x00FF00}});
+       }},
+      {"a record of another kind",
+       [](ExtendedObject& o) {
+         o.record = std::make_shared<const ExtendedObjectRecord>(ExtendedObjectRecord{SkylightBackground{}});
+       }},
+      {"no record", [](ExtendedObject& o) { o.record.reset(); }},
+      {"handle", [](ExtendedObject& o) { o.common.handle = 0x51; }},
+      {"sub-kind", [](ExtendedObject& o) { o.sub_kind = 4; }},
+  };
+  for (const auto& [what, change] : changes) {
+    ExtendedObject other = base;
+    change(other);
+    EXPECT_FALSE(other == base) << what;
+    EXPECT_FALSE(base == other) << what;
+  }
+}
+
 TEST(ObjectValues, LinetypeStyleObjectEquality) {
   using Typed = std::variant<LinetypeStyleDefinition, LinetypeStyleComponent>;
   LinetypeStyleDefinition definition;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <unordered_map>
 
 #include "document/cad_document.h"
 #include "support/eed_codec.h"
@@ -122,6 +123,12 @@ TEST(EedCodec, LayerItemsResolveThroughTheDocument) {
   EXPECT_EQ(read_eed(twin, false)->at(0).text, "");
   EXPECT_EQ(read_eed_in_writer(twin, false, document)->at(0).text, "Walls");
   EXPECT_EQ(read_eed_in_writer(Bytes{3, 0, 0, 0, 0, 0, 0, 0, 0x77}, false, document)->at(0).text, "");
+  // Through a handle-to-name index the same: the indexed name, and an empty
+  // name for a handle no layer has.
+  const std::unordered_map<std::uint64_t, std::string> index = {{0x99, "Walls"}};
+  EXPECT_EQ(read_eed(twin, false, index)->at(0), Item::layer_name("Walls"));
+  EXPECT_EQ(read_eed(Bytes{3, 0, 0, 0, 0, 0, 0, 0, 0x77}, false, index)->at(0), Item::layer_name(""));
+  EXPECT_EQ(read_eed(twin, false, {})->at(0), Item::layer_name(""));
 }
 
 TEST(EedCodec, LongTextsAreCutToWhatTheLengthFieldHolds) {

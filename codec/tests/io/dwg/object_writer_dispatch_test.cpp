@@ -210,6 +210,41 @@ TEST(ObjectWriterDispatch, ReferableRecordsNeedSomethingToWrite) {
   EXPECT_FALSE(has_output_record(writer, 0xFFFFF));
 }
 
+// Every modelled entity kind may be referred to (a dictionary entry, a
+// reference of another record): only an entity kept as raw data of an
+// unsupported type depends on its bytes. A drawing's own new entities, with no
+// source record to copy, count too.
+TEST(ObjectWriterDispatch, ModelledEntitiesAreReferable) {
+  CadDocument document = new_document();
+  document.version = DwgVersion::AC1018;
+  struct Case {
+    const char* name;
+    CadEntity entity;
+  };
+  const Case cases[] = {
+      {"line", CadEntity(Line{})},
+      {"hatch", CadEntity(Hatch{})},
+      {"viewport", CadEntity(Viewport::new_default())},
+      {"multileader", CadEntity(MultiLeader{})},
+      {"raster image", CadEntity(RasterImage{})},
+      {"wipeout", CadEntity(Wipeout{})},
+      {"underlay", CadEntity(Underlay{})},
+      {"light", CadEntity(Light{})},
+  };
+  std::vector<std::uint64_t> handles;
+  for (const Case& c : cases) {
+    auto added = document.add_entity(c.entity);
+    ASSERT_TRUE(added.ok()) << c.name;
+    handles.push_back(added.value());
+  }
+  auto made = new_object_writer(document);
+  ASSERT_TRUE(made.ok());
+  const DwgObjectWriter writer = std::move(made).value();
+  for (std::size_t i = 0; i < handles.size(); ++i) {
+    EXPECT_TRUE(has_output_record(writer, handles[i])) << cases[i].name;
+  }
+}
+
 // A FIELD of a document without the FIELD class writes no record and is
 // refused as a reference; with the class, found whatever its letter case,
 // it is written and may be referred to.

@@ -402,6 +402,48 @@ TEST(ModelerReader, TrailingBitWithoutWireframe) {
   }
 }
 
+// A cleared trailing ACIS-empty bit is followed by a second ACIS block, which
+// a REGION, 3DSOLID or BODY record reads and keeps; a set bit has no block
+// after it. A solid history's modeler payload does not read the block.
+TEST(ModelerReader, TrailingBlockAfterAClearedBit) {
+  struct Case {
+    const char* name;
+    bool history;
+    bool trailing_empty;
+    bool block_kept;
+  };
+  const Case cases[] = {
+      {"cleared bit, block read", false, false, true},
+      {"set bit, no block", false, true, false},
+      {"history payload leaves the block", true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EntityRecordBuilder b(DwgVersion::AC1018);
+    b.main.write_bit(true);   // no first ACIS data
+    b.main.write_bit(false);  // no wireframe
+    b.main.write_bit(c.trailing_empty);
+    if (!c.trailing_empty) {
+      b.main.write_bit(false);  // the block's spare bit
+      b.main.write_bit_short(1);
+      write_sat_blocks(b.main, {"700 0 1 0\n"});
+    }
+    MergedReader r = b.reader();
+    const ModelerData m = c.history ? DwgObjectReader::read_history_modeler_payload(r, b.version_class(), b.version)
+                                    : DwgObjectReader::read_modeler_geometry(r, b.version_class(), b.version, false);
+    EXPECT_TRUE(m.acis_empty);
+    EXPECT_EQ(m.trailing_acis_empty, c.trailing_empty);
+    ASSERT_EQ(m.trailing_acis.has_value(), c.block_kept);
+    if (c.block_kept) {
+      EXPECT_EQ(m.trailing_acis->sat_text, "700 0 1 0\n");
+      EXPECT_EQ(m.trailing_acis->version, 1);
+      EXPECT_FALSE(m.trailing_acis->is_binary);
+      EXPECT_EQ(r.main_bits_remaining(), 0u);
+    }
+    EXPECT_EQ(error_of(r), "");
+  }
+}
+
 // An AC1015 SAB run that does not parse keeps every whole byte left, and the
 // wireframe bit is read right after them.
 TEST(ModelerReader, UnparsableSabBeforeAc1021KeepsEverything) {

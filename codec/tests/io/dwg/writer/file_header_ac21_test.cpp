@@ -314,6 +314,17 @@ void expect_header_check_words(const Bytes& file) {
   ASSERT_LE(32 + n, data.size());
   const Bytes stored(data.begin() + 32, data.begin() + 32 + static_cast<std::ptrdiff_t>(n));
   EXPECT_EQ(le_u64_at(data, 16), crc64_update(~(n * 0xFFFCBBF8560397F6ull + 0xFFD960BEE1D87185ull), stored));
+  // The word after the length is zero, and the block (rounded up to 8 bytes)
+  // fills the 717 data bytes with as many whole copies as fit.
+  EXPECT_EQ(le_u64_at(data, 24) >> 32, 0u);
+  const std::size_t block = (32 + static_cast<std::size_t>(n) + 7) / 8 * 8;
+  const std::size_t copies = 717 / block;
+  EXPECT_GE(copies, 2u);
+  for (std::size_t i = 1; i < copies; ++i) {
+    EXPECT_TRUE(std::equal(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(block),
+                           data.begin() + static_cast<std::ptrdiff_t>(i * block)))
+        << "copy " << i;
+  }
 }
 
 // Runs a check on the AC1021 file we write for a new document, then on the
