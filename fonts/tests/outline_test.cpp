@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <fstream>
 #include <iterator>
 #include <numbers>
+#include <optional>
 #include <random>
 #include <thread>
 #include <tuple>
@@ -738,6 +740,28 @@ TEST(CapHeightSetting, ParsesPiecesAndSkipsBadOnes) {
   const auto wide = parse_cap_height_setting("\u00A0Arial\u3000=\u2003716\u00A0;\u00A0=5");
   ASSERT_EQ(wide.size(), 1u);
   EXPECT_EQ(wide[0], (std::pair<std::string, double>{"arial", 716}));
+}
+
+// The setting is read once per process, so each case runs in a fresh one. A
+// VORN_CAP_HEIGHT value that is not valid UTF-8 anywhere, its first byte
+// included, is passed over for TOLVERIN_CAP_HEIGHT.
+TEST(CapHeightSettingDeathTest, InvalidUtf8InTheFirstVariableFallsBackToTheSecond) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const struct {
+    const char* first;
+    double expected;
+  } cases[] = {{"\xFF;arial=716", 500}, {"arial=716;\xFF", 500}, {"arial=716", 716}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    EXPECT_EXIT(
+        {
+          ::setenv("VORN_CAP_HEIGHT", c.first, 1);
+          ::setenv("TOLVERIN_CAP_HEIGHT", "arial=500", 1);
+          const std::optional<double> h = cap_height_for(cap_height_setting(), "arial");
+          std::_Exit(h && *h == c.expected ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
 }
 
 TEST(OutlineText, MeasuresAndDrawsLikeTheAdvancesSay) {

@@ -449,5 +449,32 @@ TEST(ClipRegion, OutsideRayStartsAtItsBasePoint) {
   EXPECT_LT(line[0].front().x, -1000.0);
 }
 
+// The line runs out by L = (distance to the bounds' centre + width + height) * 4
+// + 1,000,000 on each side: both the width and the height of a long, thin region
+// count. Through the centre of a 1 by 1e8 region (either way round), L is
+// (0 + 1 + 1e8) * 4 + 1e6 = 401000004.
+TEST(ClipRegion, OutsideLineRunsPastBothSidesOfALongThinRegion) {
+  const struct {
+    std::vector<Vec2> ring;
+    Vec2 base;
+    Vec2 direction;
+  } cases[] = {
+      {{{0, 0}, {1, 0}, {1, 1e8}, {0, 1e8}}, {0.5, 5e7}, {0, 1}},
+      {{{0, 0}, {1e8, 0}, {1e8, 1}, {0, 1}}, {5e7, 0.5}, {1, 0}},
+  };
+  for (const auto& c : cases) {
+    const auto region = build_clip_region(c.ring);
+    ASSERT_TRUE(region);
+    const auto pieces = clip_line_outside_region(*region, false, c.base, c.direction);
+    ASSERT_EQ(pieces.size(), 2u);
+    const double along_start = dot(pieces[0].front() - c.base, c.direction);
+    const double along_end = dot(pieces[1].back() - c.base, c.direction);
+    EXPECT_NEAR(along_start, -401000004.0, 1e-3);
+    EXPECT_NEAR(dot(pieces[0].back() - c.base, c.direction), -5e7, 1e-3);
+    EXPECT_NEAR(dot(pieces[1].front() - c.base, c.direction), 5e7, 1e-3);
+    EXPECT_NEAR(along_end, 401000004.0, 1e-3);
+  }
+}
+
 }  // namespace
 }  // namespace vorn::geom

@@ -267,6 +267,27 @@ TEST(PlotStyleParser, BlockStructure) {
   const PlotStyleFile word = parse("plot_style{\n pens{\n  screen=5\n }\n 3{\n  screen=7\n }\n}\n");
   EXPECT_TRUE(word.warnings.empty());
   EXPECT_EQ(word.table.styles[3].screening, 100);
+  // Style keys are unsigned decimal numbers with an optional "+" that fit in 64
+  // bits: a negative key or one beyond 64 bits opens nothing and warns nothing,
+  // the largest 64-bit number is past the last colour style.
+  const struct {
+    const char* key;
+    int screen_of_3;
+    std::vector<std::string> warnings;
+  } keys[] = {
+      {"-1", 100, {}},
+      {"-0", 100, {}},
+      {"+3", 7, {}},
+      {"18446744073709551616", 100, {}},
+      {"18446744073709551615", 100,
+       {"style index 18446744073709551615 is past the last colour style and was ignored"}},
+  };
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.key);
+    const PlotStyleFile keyed = parse(std::string("plot_style{\n ") + k.key + "{\n  screen=7\n }\n 3{\n  screen=7\n }\n}\n");
+    EXPECT_EQ(keyed.warnings, k.warnings);
+    EXPECT_EQ(keyed.table.styles[3].screening, k.screen_of_3);
+  }
   // A lone carriage return inside a value becomes a blank.
   EXPECT_EQ(parse("plot_style{\n 2{\n  name=\"Red\rpens\r\n }\n}\n").table.styles[2].name, "Red pens");
   // A missing closing brace keeps the first style open.

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
+#include <vector>
+
 #include "scene_fixture.h"
 
 namespace vorn::render {
@@ -114,6 +118,49 @@ TEST(Multiline, FillOnlyWithAColourAndFillsOn) {
       EXPECT_EQ(scene.items[0].rgb, (Rgb3{0, 0, 255}));
     }
   }
+}
+
+// A closed multiline fills the band between its outermost elements: with the
+// elements at +0.5 and -0.5 about a 10 by 10 square (zero justification) the
+// rings are the squares 9 by 9 and 11 by 11, so the fill covers 121 - 81 = 40
+// and leaves the middle of the square open.
+TEST(Multiline, ClosedFillLeavesTheInsideOfTheInnerElementOpen) {
+  testing::DrawingBuilder b;
+  doc::MLine mline;
+  mline.closed = true;
+  mline.justification = 1;
+  for (const auto& [x, y] : {std::pair{0.0, 0.0}, {10.0, 0.0}, {10.0, 10.0}, {0.0, 10.0}}) {
+    doc::MlineVertex v;
+    v.position = {x, y, 0};
+    mline.vertices.push_back(v);
+  }
+  mline.style.fill = Color::index(5);
+  b.add(mline);
+  const Scene scene = testing::build_model(b.drawing);
+  double area = 0.0;
+  bool centre_covered = false;
+  std::size_t fills = 0;
+  for (std::size_t i = 0; i < scene.items.size(); ++i) {
+    if (scene.items[i].kind != SceneItemKind::Triangles) continue;
+    ++fills;
+    const std::vector<Vec2> t = testing::points_of(scene, i);
+    ASSERT_EQ(t.size() % 3, 0u);
+    for (std::size_t k = 0; k + 2 < t.size(); k += 3) {
+      const double cross = (t[k + 1].x - t[k].x) * (t[k + 2].y - t[k].y) - (t[k + 2].x - t[k].x) * (t[k + 1].y - t[k].y);
+      area += std::fabs(cross) / 2.0;
+      // The centre (5, 5) inside the triangle: all three edge tests of one sign.
+      double s[3];
+      for (int e = 0; e < 3; ++e) {
+        const Vec2 a = t[k + static_cast<std::size_t>(e)];
+        const Vec2 c = t[k + static_cast<std::size_t>((e + 1) % 3)];
+        s[e] = (c.x - a.x) * (5.0 - a.y) - (c.y - a.y) * (5.0 - a.x);
+      }
+      if ((s[0] > 0 && s[1] > 0 && s[2] > 0) || (s[0] < 0 && s[1] < 0 && s[2] < 0)) centre_covered = true;
+    }
+  }
+  EXPECT_EQ(fills, 1u);
+  EXPECT_NEAR(area, 40.0, 1e-9);
+  EXPECT_FALSE(centre_covered);
 }
 
 // A ByLayer or ByBlock fill colour takes the multiline's own item colour

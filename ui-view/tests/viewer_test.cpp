@@ -996,6 +996,16 @@ TEST(Search, CandidatesOfEveryKindAndGoingToAHit) {
   app.current()->view_height = std::nan("");
   go_to_hit(app, 0);
   EXPECT_EQ(app.current()->view_height, 1.0);
+  // An index past the last hit (the list holds three) moves nothing and keeps the selection.
+  app.current()->view_height = 5.0;
+  go_to_hit(app, 2);
+  go_to_hit(app, 3);
+  EXPECT_EQ(app.current()->current_sheet, 1u);
+  EXPECT_EQ(app.current()->view_center.x, 500.0);
+  EXPECT_EQ(app.current()->view_height, 5.0);
+  EXPECT_EQ(app.selected_hit, std::optional<std::size_t>(2));
+  EXPECT_EQ(app.highlight, Handle{6});
+  go_to_hit(app, 0);
   // A new run drops the highlight and honours the whole-word switch.
   ASSERT_TRUE(app.highlight);
   app.search_query = "kitch";

@@ -151,6 +151,29 @@ TEST(SatParse, DroppedRecordsAndSplitStrings) {
   EXPECT_EQ(split.records[1].tokens, std::vector<AcisToken>{AcisToken::word("c")});
 }
 
+// A counted string takes its next n bytes when n bytes remain, even when they
+// are the last bytes of the record and begin with Unicode white space (a
+// no-break space, which the token separators do not include); when fewer
+// remain it is the rest of the record, trimmed.
+TEST(SatParse, CountedStringsAtTheEndOfTheRecord) {
+  const std::string head = "700 0 1 0\n" + std::string(kProduct) + kUnits;
+  const struct {
+    const char* record;
+    const char* text;
+  } cases[] = {
+      {"name $-1 -1 @4 \xC2\xA0" "ab #\n", "\xC2\xA0" "ab"},
+      {"name $-1 -1 @9 \xC2\xA0" "ab #\n", "ab"},
+      {"name $-1 -1 @4 \xC2\xA0" "ab 7 #\n", "\xC2\xA0" "ab"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.record);
+    const AcisModel model = parsed(head + c.record);
+    ASSERT_EQ(model.records.size(), 1u);
+    ASSERT_FALSE(model.records[0].tokens.empty());
+    EXPECT_EQ(model.records[0].tokens[0], AcisToken::counted_string(c.text));
+  }
+}
+
 TEST(SatParse, EndMarkerInsideTheLastPiece) {
   const AcisModel model = parsed("700 0 1 0\n" + std::string(kProduct) + kUnits +
                                  "body $-1 -1 $-1 $1 $-1 $2 #\nlump $-1 -1 $-1 $2 End-of-ACIS-data\n"

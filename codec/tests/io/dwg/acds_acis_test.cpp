@@ -253,6 +253,13 @@ TEST(AcdsAcis, ContinuationHeadersAreRemoved) {
   EXPECT_TRUE(holder.is_binary);
   EXPECT_TRUE(holder.sat_text.empty());
   EXPECT_EQ(std::string(holder.sab_data.begin(), holder.sab_data.end()), "beforeafter");
+  // A header that ends the blob, its 80 bytes the last ones, goes too.
+  Bytes ending;
+  append(ending, "before");
+  ending.insert(ending.end(), header.begin(), header.end());
+  AcisData ended;
+  store_sab_blob(ended, ending);
+  EXPECT_EQ(std::string(ended.sab_data.begin(), ended.sab_data.end()), "before");
   // A header that fails one of its checks (1 at offset 12, 48 at 16, the
   // filler at 40) is data and stays.
   for (const std::size_t field : {std::size_t{12}, std::size_t{16}, std::size_t{20}, std::size_t{40}}) {

@@ -301,6 +301,37 @@ TEST(R12EntityWriter, MinsertKeepsItsColumnAndRowCounts) {
   EXPECT_EQ(w12_text(back.pairs, 71), "2");
 }
 
+// A block named by its table position keeps the whole 16-bit word: positions
+// past 127 and past 255 read back as the same block, for an INSERT and for a
+// DIMENSION's block and style.
+TEST(R12EntityWriter, TableIndexesPastOneByteReadBack) {
+  R12TableNames names = w12_names();
+  names.blocks.clear();
+  names.dimstyles.clear();
+  for (int i = 0; i < 300; ++i) names.blocks.push_back(fmt::format("B{}", i));
+  for (int i = 0; i < 300; ++i) names.dimstyles.push_back(fmt::format("S{}", i));
+  for (const char* block : {"B5", "B200", "B299"}) {
+    SCOPED_TRACE(block);
+    const std::vector<R12EntityRecord> records = {
+        w12_record("INSERT", {{8, "0"}, {2, block}, {10, "0"}, {20, "0"}}),
+        w12_record("DIMENSION", {{8, "0"}, {2, block}, {3, "S" + std::string(block).substr(1)}, {10, "0"}, {20, "0"}}),
+    };
+    for (const R12EntityRecord& record : records) {
+      SCOPED_TRACE(record.type_name);
+      auto encoded = encode_r12_entity(record, names, 0, "ANSI_1252");
+      ASSERT_TRUE(encoded.ok()) << encoded.error().message();
+      auto slots = read_r12_entities(encoded.value(), 0, names, "ANSI_1252");
+      ASSERT_TRUE(slots.ok()) << slots.error().message();
+      ASSERT_EQ(slots.value().size(), 1u);
+      ASSERT_TRUE(slots.value()[0].record);
+      EXPECT_EQ(w12_text(slots.value()[0].record->pairs, 2), block);
+      if (record.type_name == "DIMENSION") {
+        EXPECT_EQ(w12_text(slots.value()[0].record->pairs, 3), "S" + std::string(block).substr(1));
+      }
+    }
+  }
+}
+
 // Each optional field of a TEXT and of a VERTEX is written under its own bit
 // of the option word and reads back as the group it came from, alone or with
 // its neighbours.

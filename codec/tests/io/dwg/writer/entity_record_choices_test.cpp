@@ -197,6 +197,24 @@ TEST(DimensionRecord, OrdinateMeasurementFromItsPoints) {
     ASSERT_TRUE(added.ok());
     const Dimension back = entity_after_read_back<Dimension>(document, added.value(), DwgVersion::AC1015);
     EXPECT_DOUBLE_EQ(back.data().measurement, x_type ? 3.0 : 4.0) << x_type;
+    // The record itself carries that measurement, not the stored 12.5: another
+    // reader of the file takes the value as written.
+    const ReadBack written = write_and_read_back(document, DwgVersion::AC1015);
+    auto reader = DwgObjectReader::create(make_dwg_bytes(written.output.object_data), DwgVersion::AC1015, {});
+    ASSERT_TRUE(reader.ok());
+    bool found = false;
+    for (const auto& [handle, offset] : written.output.handle_offsets) {
+      if (handle != added.value()) continue;
+      found = true;
+      auto streams = read_object_record_at(reader.value(), offset);
+      ASSERT_TRUE(streams.ok());
+      MergedReader& body = streams.value().reader;
+      read_entity_common_data(reader.value(), body, streams.value().type_code);
+      DimensionCommonRecord common;
+      DwgObjectReader::read_dimension_common(common, body, reader.value().version_class());
+      EXPECT_DOUBLE_EQ(common.actual_measurement, x_type ? 3.0 : 4.0) << x_type;
+    }
+    EXPECT_TRUE(found);
   }
 }
 

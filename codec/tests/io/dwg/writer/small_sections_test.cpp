@@ -211,6 +211,15 @@ TEST(PreviewSection, NoImageBmpAndPng) {
   EXPECT_EQ(Bytes(png.end() - 16, png.end()), kPreviewEnd);
   EXPECT_EQ(write_preview_section(PreviewImage{image, 1}, 0)[21], 3);
   EXPECT_EQ(write_preview_section(PreviewImage{image, 7}, 0)[21], 6);
+  // The sizes are 32-bit: a preview past 65535 bytes keeps its whole length.
+  const Bytes large(70000, 0x5A);
+  const Bytes big_png = write_preview_section(PreviewImage{large, 2}, 0);
+  ASSERT_EQ(big_png.size(), 30u + 70000u + 16u);
+  EXPECT_EQ(u32_at(big_png, 16), 70010u);
+  EXPECT_EQ(u32_at(big_png, 26), 70000u);
+  const Bytes big_bmp = write_preview_section(PreviewImage{large, 0}, 0);
+  EXPECT_EQ(u32_at(big_bmp, 16), 70099u);
+  EXPECT_EQ(u32_at(big_bmp, 35), 70000u);
 
   const Bytes bmp = write_preview_section(PreviewImage{image, 0}, 0);
   ASSERT_EQ(bmp.size(), 145u);

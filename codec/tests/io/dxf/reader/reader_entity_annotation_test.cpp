@@ -253,6 +253,10 @@ TEST(ReaderEntityDimension, FallbackMeasurementsAndPoints) {
   EXPECT_EQ(std::get<DimensionRadius>(r.value).center, (Vector3{1.0, 1.0, 0.0}));
   EXPECT_EQ(std::get<DimensionRadius>(r.value).chord_point, (Vector3{4.0, 5.0, 0.0}));
   EXPECT_EQ(r.data().definition_point, Vector3{});
+  // Without a 3 group the dimension keeps the default style "Standard"; a 3 group names its own.
+  EXPECT_EQ(r.data().style_name, "Standard");
+  PairSource styled({{70, "4"}, {3, "Narrow"}});
+  EXPECT_EQ(read_ok(read_dimension_entity(styled.stream())).data().style_name, "Narrow");
 
   PairSource diameter({{70, "3"}, {40, "2.5"}});
   EXPECT_EQ(std::get<DimensionDiameter>(read_ok(read_dimension_entity(diameter.stream())).value).leader_length, 0.0);

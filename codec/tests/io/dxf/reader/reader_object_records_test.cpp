@@ -120,6 +120,18 @@ TEST(ReaderObjectLayout, PlotFlagsKeepEverySixteenBits) {
   EXPECT_EQ(layout->plot.layout_flags, static_cast<std::int16_t>(0x82B0));
 }
 
+// The layout's own 16-bit words (70 flags, 71 tab order, 76 orthographic type)
+// keep values past one byte, negative ones too.
+TEST(ReaderObjectLayout, LayoutWordsKeepSixteenBits) {
+  const auto run = read_objects(
+      "0\nLAYOUT\n5\n1A\n100\nAcDbLayout\n1\nSheet\n70\n258\n71\n300\n76\n-200\n");
+  const Layout* layout = object_at<Layout>(run, 0x1A);
+  ASSERT_NE(layout, nullptr);
+  EXPECT_EQ(layout->flags, 258);
+  EXPECT_EQ(layout->tab_order, 300);
+  EXPECT_EQ(layout->ucs_orthographic_type, -200);
+}
+
 TEST(ReaderObjectXRecord, EntriesKeepTypesOrTexts) {
   const auto run = read_objects(
       "0\nXRECORD\n5\n7\n102\n{ACAD_REACTORS\n330\n1\n102\n}\n330\n2\n100\nAcDbXrecord\n280\n1\n"

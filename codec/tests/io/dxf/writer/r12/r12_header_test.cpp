@@ -184,5 +184,25 @@ TEST(R12DxfHeader, AFailedGroupWriteEndsTheWrite) {
   EXPECT_GT(sink.taken_, 0u);
 }
 
+// A small drawing reaches the sink only when the writer flushes at the end:
+// a refusal of that last write is the result, not an empty success.
+TEST(R12DxfHeader, ARefusedFinalFlushEndsTheWrite) {
+  class ClosedSink : public DxfOutputSink {
+   public:
+    CadResult<void> write(std::string_view bytes) override {
+      offered += bytes.size();
+      return CadError::io(std::string("disk full"));
+    }
+    bool restart() override { return false; }
+    std::size_t offered = 0;
+  };
+  CadDocument document = new_document();
+  ClosedSink sink;
+  auto written = write_dxf_document({&document, static_cast<std::uint8_t>(DwgVersion::AC1009), false}, sink);
+  ASSERT_FALSE(written.ok());
+  EXPECT_EQ(written.error().message(), CadError::io(std::string("disk full")).message());
+  EXPECT_GT(sink.offered, 0u);
+}
+
 }  // namespace
 }  // namespace kestrand
