@@ -35,6 +35,27 @@ TEST(EntityStream, HatchesChargeTheImportsPointBudget) {
   EXPECT_LT(full.refs.hatch_points.remaining, kBoundaryPointBudget);
 }
 
+// The stream charges the import's table cell budget in file order: with room
+// for ten cells a 2 x 3 table reads, a second one is left empty, and a 2 x 2
+// table after it takes the four cells left.
+TEST(EntityStream, TablesChargeTheImportsCellBudgetInFileOrder) {
+  const auto table = [](int rows, int columns) {
+    std::string s = "0\nACAD_TABLE\n2\n*T1\n100\nAcDbTable\n91\n" + std::to_string(rows) + "\n92\n" +
+                    std::to_string(columns) + "\n";
+    for (int i = 0; i < rows * columns; ++i) s += "171\n1\n1\nc" + std::to_string(i) + "\n";
+    return s;
+  };
+  BlockImport im;
+  im.state.table_cells = 10;
+  std::uint64_t unread = 0;
+  auto list = im.entities(table(2, 3) + table(2, 3) + table(2, 2), true, unread);
+  ASSERT_EQ(list.size(), 3u);
+  std::vector<std::size_t> rows;
+  for (const auto& pending : list) rows.push_back(pending.entity->get_if<doc::Table>()->rows.size());
+  EXPECT_EQ(rows, (std::vector<std::size_t>{2, 0, 2}));
+  EXPECT_EQ(im.state.table_cells, 0u);
+}
+
 // Arc points of outlines brought to world coordinates come from the import's
 // entity point budget in file order: with room for about one tilted
 // polyline's arc, the budget runs down to zero, later polylines keep their
