@@ -86,6 +86,11 @@ TEST(ColorText, Parses) {
       {"color ", std::nullopt},
       {"COLOR 12", Color::index(12)},
       {"color  12 ", Color::index(12)},
+      // The whole range 1 to 255 is kept, not only the low seven bits.
+      {"color 200", Color::index(200)},
+      {"color 255", Color::index(255)},
+      {"color 128", Color::index(128)},
+      {"color 1", Color::index(1)},
       {"0", Color::by_block()},
       {"256", Color::by_layer()},
       {"255", Color::index(255)},

@@ -269,6 +269,27 @@ TEST(NewDocument, HeaderDefaults) {
   EXPECT_EQ(h.interferecolor, CadColor::index(1));
 }
 
+// The on/off switches of a default header, each under the variable the DXF
+// writers write it as: fourteen start on, nineteen off.
+TEST(NewDocument, HeaderDefaultSwitches) {
+  const HeaderVariables h{};
+  const std::pair<const char*, std::pair<int, int>> switches[] = {
+      {"$REGENMODE", {h.regenmode, 1}},   {"$FILLMODE", {h.fillmode, 1}},     {"$PSLTSCALE", {h.psltscale, 1}},
+      {"$TILEMODE", {h.tilemode, 1}},     {"$WORLDVIEW", {h.worldview, 1}},   {"$VISRETAIN", {h.visretain, 1}},
+      {"$PSTYLEMODE", {h.pstylemode, 1}}, {"$DISPSILH", {h.dispsilh, 1}},     {"$DIMTIH", {h.dimtih, 1}},
+      {"$DIMTOH", {h.dimtoh, 1}},         {"$SHOWHIST", {h.showhist, 1}},     {"$LIGHTGLYPHDISPLAY", {h.lightglyphdisplay, 1}},
+      {"$TILEMODELIGHTSYNCH", {h.tilemodelightsynch, 1}},                     {"$REALWORLDSCALE", {h.realworldscale, 1}},
+      {"$ORTHOMODE", {h.orthomode, 0}},   {"$QTEXTMODE", {h.qtextmode, 0}},   {"$MIRRTEXT", {h.mirrtext, 0}},
+      {"$PLINEGEN", {h.plinegen, 0}},     {"$PLIMCHECK", {h.plimcheck, 0}},   {"$LWDISPLAY", {h.lwdisplay, 0}},
+      {"$SPLFRAME", {h.splframe, 0}},     {"$SOLIDHIST", {h.solidhist, 0}},   {"$DIMTOL", {h.dimtol, 0}},
+      {"$DIMLIM", {h.dimlim, 0}},         {"$DIMSE1", {h.dimse1, 0}},         {"$DIMSE2", {h.dimse2, 0}},
+      {"$DIMALT", {h.dimalt, 0}},         {"$DIMTOFL", {h.dimtofl, 0}},       {"$DIMTIX", {h.dimtix, 0}},
+      {"$DIMSOXD", {h.dimsoxd, 0}},       {"$DIMSAH", {h.dimsah, 0}},         {"$DIMSD1", {h.dimsd1, 0}},
+      {"$DIMSD2", {h.dimsd2, 0}},
+  };
+  for (const auto& [name, values] : switches) EXPECT_EQ(values.first, values.second) << name;
+}
+
 // The values of the standard records and styles a new document starts with.
 TEST(NewDocument, StandardRecordAndStyleValues) {
   CadDocument doc = new_document();

@@ -131,6 +131,9 @@ TEST(TextEncoding, EncodersStayWithinTheirSets) {
       {TextEncoding::Utf8, u"\U0001F600b", {0xF0, 0x9F, 0x98, 0x80, 0x62}, false},
       {TextEncoding::Utf8, u"a\U0001F600", {0x61, 0xF0, 0x9F, 0x98, 0x80}, false},
       {TextEncoding::Utf8, std::u16string{0xD83D, u'b', 0xDE00}, {0xEF, 0xBF, 0xBD, 0x62, 0xEF, 0xBF, 0xBD}, false},
+      // The first and the last pair of the surrogate ranges: U+10000 and U+10FFFF.
+      {TextEncoding::Utf8, std::u16string{0xD800, 0xDC00}, {0xF0, 0x90, 0x80, 0x80}, false},
+      {TextEncoding::Utf8, std::u16string{0xDBFF, 0xDFFF}, {0xF4, 0x8F, 0xBF, 0xBF}, false},
   };
   for (const Case& c : cases) {
     std::vector<std::uint8_t> out;
