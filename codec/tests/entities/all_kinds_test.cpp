@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "entities/cad_entity.h"
@@ -77,6 +79,23 @@ TEST(AllKinds, checked_operations_refuse_the_identity_and_applied_matrices_relea
     } else {
       EXPECT_EQ(entity.common().cached_geometry(), nullptr) << e.type_name();
     }
+  }
+}
+
+// Each of the nine dimension variants (the default entity above is only the
+// first) releases the cached geometry when a matrix is applied to it.
+TEST(AllKinds, every_dimension_variant_releases_the_cache_under_a_matrix) {
+  for (std::size_t index = 0; index < std::variant_size_v<Dimension::Variant>; ++index) {
+    SCOPED_TRACE(index);
+    Dimension dimension;
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+      ((index == I ? void(dimension.value.emplace<I>()) : void()), ...);
+    }(std::make_index_sequence<std::variant_size_v<Dimension::Variant>>());
+    ASSERT_EQ(dimension.value.index(), index);
+    CadEntity entity(std::move(dimension));
+    entity.common_mut().set_cached_geometry(std::make_shared<CachedGeometry>());
+    entity.as_entity_trait().apply_matrix(Matrix4::translation({1, 2, 0}));
+    EXPECT_EQ(entity.common().cached_geometry(), nullptr);
   }
 }
 
