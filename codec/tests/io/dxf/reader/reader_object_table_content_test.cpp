@@ -33,6 +33,12 @@ std::string row_block(const std::string& cells) {
          "40\n0.5\n309\nTABLEROW_END\n";
 }
 
+// A table content of one column and one row holding the given cells.
+testing::ObjectReadRun one_row_run(const std::string& cells) {
+  return read_objects("0\nTABLECONTENT\n5\n1\n100\nAcDbLinkedTableData\n90\n1\n" + column_block() + "91\n1\n" +
+                      row_block(cells));
+}
+
 TEST(ReaderObjectTableContent, CountsDecideWhetherFieldHandlesAreRead) {
   const std::string head = "0\nTABLECONTENT\n5\n1\n330\n7\n100\nAcDbLinkedData\n1\nName\n300\nDesc\n100\nAcDbLinkedTableData\n";
   auto run = read_objects(head + "90\n3\n" + column_block() + column_block() + "91\n2\n" + row_block("") + row_block("") +
@@ -68,8 +74,7 @@ TEST(ReaderObjectTableContent, PairsOutsideTheContentPartAreNotContent) {
       "1\nCELLCONTENT_BEGIN\n90\n2\n340\n4C\n309\nCELLCONTENT_END\n330\n3B\n"
       "1\nFORMATTEDCELLCONTENT_BEGIN\n309\nFORMATTEDCELLCONTENT_END\n309\nLINKEDTABLEDATACELL_END\n"
       "1\nTABLECELL_BEGIN\n309\nTABLECELL_END\n";
-  const auto run = read_objects("0\nTABLECONTENT\n5\n1\n100\nAcDbLinkedTableData\n90\n1\n" + column_block() +
-                                "91\n1\n" + row_block(cell));
+  const auto run = one_row_run(cell);
   const TableContentCell& c = content_of(run).rows.at(0).cells.at(0);
   ASSERT_EQ(c.contents.size(), 1u);
   EXPECT_EQ(c.contents[0].content_type, 2);
@@ -84,8 +89,7 @@ TEST(ReaderObjectTableContent, CellContentsAndGeometry) {
       "340\n1\n90\n4\n340\n2F\n330\n3A\n301\nX\n92\n0\n330\n3B\n309\nCELLCONTENT_END\n"
       "1\nFORMATTEDCELLCONTENT_BEGIN\n309\nFORMATTEDCELLCONTENT_END\n309\nLINKEDTABLEDATACELL_END\n"
       "1\nTABLECELL_BEGIN\n90\n6\n91\n1\n91\n7\n10\n1.0\n20\n2.0\n11\n3.0\n43\n4.0\n10\n5.0\n309\nTABLECELL_END\n";
-  const auto run = read_objects("0\nTABLECONTENT\n5\n1\n100\nAcDbLinkedTableData\n90\n1\n" + column_block() +
-                                "91\n1\n" + row_block(cell));
+  const auto run = one_row_run(cell);
   const TableContentCell& c = content_of(run).rows.at(0).cells.at(0);
   EXPECT_EQ(c.state_flags, 4);
   EXPECT_TRUE(c.has_linked_data);
@@ -104,8 +108,7 @@ TEST(ReaderObjectTableContent, CellContentsAndGeometry) {
   EXPECT_EQ(c.first_geometry->second[0], 3.0);
 
   // A lone 91 only announces the geometry: the flags stay 0.
-  const auto lone = read_objects("0\nTABLECONTENT\n5\n1\n100\nAcDbLinkedTableData\n90\n1\n" + column_block() +
-                                 "91\n1\n" + row_block("300\nCELL\n1\nTABLECELL_BEGIN\n91\n5\n309\nTABLECELL_END\n"));
+  const auto lone = one_row_run("300\nCELL\n1\nTABLECELL_BEGIN\n91\n5\n309\nTABLECELL_END\n");
   EXPECT_EQ(content_of(lone).rows.at(0).cells.at(0).geometry_flags, 0);
 }
 
@@ -115,8 +118,7 @@ TEST(ReaderObjectTableContent, ContentFormatAfterTheCellContentReachesTheContent
       "300\nCELL\n1\nLINKEDTABLEDATACELL_BEGIN\n302\nCONTENT\n1\nCELLCONTENT_BEGIN\n90\n1\n309\nCELLCONTENT_END\n"
       "1\nFORMATTEDCELLCONTENT_BEGIN\n300\nCONTENTFORMAT\n1\nCONTENTFORMAT_BEGIN\n7\nNotes\n144\n4.5\n"
       "309\nCONTENTFORMAT_END\n309\nFORMATTEDCELLCONTENT_END\n309\nLINKEDTABLEDATACELL_END\n";
-  const auto run = read_objects("0\nTABLECONTENT\n5\n1\n100\nAcDbLinkedTableData\n90\n1\n" + column_block() +
-                                "91\n1\n" + row_block(cell));
+  const auto run = one_row_run(cell);
   const TableContentCell& c = content_of(run).rows.at(0).cells.at(0);
   ASSERT_EQ(c.contents.size(), 1u);
   EXPECT_EQ(c.contents[0].content_type, 1);
@@ -223,8 +225,7 @@ TEST(ReaderObjectTableContent, LinkedValuesAndEveryGeometryField) {
       "309\nLINKEDTABLEDATACELL_END\n"
       "1\nTABLECELL_BEGIN\n92\n3\n10\n1.0\n20\n2.0\n30\n3.0\n11\n4.0\n21\n5.0\n31\n6.0\n43\n7.0\n44\n8.0\n"
       "45\n9.0\n46\n10.0\n95\n11\n40\n12.5\n41\n13.5\n330\n5C\n309\nTABLECELL_END\n";
-  const auto run = read_objects("0\nTABLECONTENT\n5\n1\n100\nAcDbLinkedTableData\n90\n1\n" + column_block() +
-                                "91\n1\n" + row_block(linked_late + linked));
+  const auto run = one_row_run(linked_late + linked);
   const std::vector<TableContentCell>& cells = content_of(run).rows.at(0).cells;
   ASSERT_EQ(cells.size(), 2u);
   const TableContentCell& late = cells[0];
@@ -411,8 +412,7 @@ TEST(ReaderObjectTableContent, AttributeIndexEndsThePendingAttribute) {
   const std::string cell =
       "300\nCELL\n1\nLINKEDTABLEDATACELL_BEGIN\n302\nCONTENT\n1\nCELLCONTENT_BEGIN\n90\n4\n340\n2F\n"
       "330\n3A\n92\n5\n301\nY\n309\nCELLCONTENT_END\n309\nFORMATTEDCELLCONTENT_END\n309\nLINKEDTABLEDATACELL_END\n";
-  const auto run = read_objects("0\nTABLECONTENT\n5\n1\n100\nAcDbLinkedTableData\n90\n1\n" + column_block() +
-                                "91\n1\n" + row_block(cell));
+  const auto run = one_row_run(cell);
   const TableContentCell& c = content_of(run).rows.at(0).cells.at(0);
   ASSERT_EQ(c.contents.size(), 1u);
   EXPECT_EQ(c.contents[0].attributes, (std::vector<ContentAttribute>{{0x3A, "", 5}}));
