@@ -163,6 +163,29 @@ TEST(ObjectWriterBlockRecords, StoredOrderMissingAnEntityIsIgnored) {
   EXPECT_EQ(back.header.owned_handles, (std::vector<std::uint64_t>{kDoorBlock, kDoorFirstLine, kDoorAttDef, kDoorLastLine}));
 }
 
+TEST(ObjectWriterBlockRecords, InsertListAddsUnlistedReferences) {
+  // The record lists one INSERT; an INSERT by name and a TABLE by its block record
+  // handle also reference the block without being listed, and an INSERT of a block
+  // that does not exist references none. The record's own list comes first, then the
+  // others by ascending handle.
+  CadDocument document = door_document(DwgVersion::AC1018);
+  Insert earlier;
+  earlier.common.handle = 0xA08;
+  earlier.block_name = "Door";
+  ASSERT_TRUE(document.add_entity(CadEntity(earlier)).ok());
+  Insert stray;
+  stray.common.handle = 0xA0C;
+  stray.block_name = "Missing";
+  ASSERT_TRUE(document.add_entity(CadEntity(stray)).ok());
+  TableEntity table;
+  table.common.handle = 0xA18;
+  table.block_name = "Other";
+  table.block_record_handle = kDoorRecord;
+  ASSERT_TRUE(document.add_entity(CadEntity(table)).ok());
+  const HeaderBack back = block_header_back(write_block_objects(document), DwgVersion::AC1018, kDoorRecord);
+  EXPECT_EQ(back.header.record.insert_handles, (std::vector<std::uint64_t>{kDoorInsert, 0xA08, 0xA18}));
+}
+
 TEST(ObjectWriterBlockRecords, ExternalReferenceWritesNoEntities) {
   for (DwgVersion version : {DwgVersion::AC1015, DwgVersion::AC1018}) {
     SCOPED_TRACE(static_cast<int>(version));
