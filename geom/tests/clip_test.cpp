@@ -79,6 +79,10 @@ TEST(ClipRect, QuadBoundsOfTheFiniteCorners) {
   EXPECT_EQ(some.min_y, -1.0);
   EXPECT_EQ(some.max_x, 3.0);
   EXPECT_EQ(some.max_y, 4.0);
+  // Every corner counts, the last one too.
+  const ClipRect last = quad_bounds({0, 0}, {1, 1}, {2, 2}, {5, -3});
+  EXPECT_EQ(last.min_y, -3.0);
+  EXPECT_EQ(last.max_x, 5.0);
   const ClipRect none = quad_bounds({nan, 0}, {0, nan}, {HUGE_VAL, 0}, {0, -HUGE_VAL});
   EXPECT_EQ(none.min_x, HUGE_VAL);
   EXPECT_EQ(none.min_y, HUGE_VAL);
