@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -82,20 +83,39 @@ TEST(AllKinds, checked_operations_refuse_the_identity_and_applied_matrices_relea
   }
 }
 
+// A dimension holding the variant at the given index of the nine.
+Dimension dimension_of_variant(std::size_t index) {
+  Dimension dimension;
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    ((index == I ? void(dimension.value.emplace<I>()) : void()), ...);
+  }(std::make_index_sequence<std::variant_size_v<Dimension::Variant>>());
+  return dimension;
+}
+
 // Each of the nine dimension variants (the default entity above is only the
 // first) releases the cached geometry when a matrix is applied to it.
 TEST(AllKinds, every_dimension_variant_releases_the_cache_under_a_matrix) {
   for (std::size_t index = 0; index < std::variant_size_v<Dimension::Variant>; ++index) {
     SCOPED_TRACE(index);
-    Dimension dimension;
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
-      ((index == I ? void(dimension.value.emplace<I>()) : void()), ...);
-    }(std::make_index_sequence<std::variant_size_v<Dimension::Variant>>());
+    Dimension dimension = dimension_of_variant(index);
     ASSERT_EQ(dimension.value.index(), index);
     CadEntity entity(std::move(dimension));
     entity.common_mut().set_cached_geometry(std::make_shared<CachedGeometry>());
     entity.as_entity_trait().apply_matrix(Matrix4::translation({1, 2, 0}));
     EXPECT_EQ(entity.common().cached_geometry(), nullptr);
+  }
+}
+
+// The nine variants, in their order, report their own type names.
+TEST(AllKinds, every_dimension_variant_reports_its_type_name) {
+  constexpr std::string_view kNames[] = {
+      "DIMENSION_ALIGNED",        "DIMENSION_LINEAR",   "DIMENSION_RADIUS", "DIMENSION_DIAMETER",
+      "DIMENSION_ANGULAR_2LINE",  "DIMENSION_ANGULAR_3POINT", "DIMENSION_ORDINATE", "ARC_DIMENSION",
+      "LARGE_RADIAL_DIMENSION"};
+  static_assert(std::size(kNames) == std::variant_size_v<Dimension::Variant>);
+  for (std::size_t index = 0; index < std::size(kNames); ++index) {
+    const CadEntity entity(dimension_of_variant(index));
+    EXPECT_EQ(entity_type_name(entity), kNames[index]) << index;
   }
 }
 
