@@ -121,6 +121,20 @@ TEST(ReaderEntityDispatch, EveryListedNameGivesItsKind) {
   for (const auto& [name, kind] : surfaces) EXPECT_EQ(only(name).get_if<Surface>()->surface_kind, kind) << name;
 }
 
+// A 3DSOLID keeps its group-2 text as the modeler identifier; REGION and BODY
+// records have no such field and leave it empty.
+TEST(ReaderEntityDispatch, OnlyA3dSolidKeepsItsModelerIdentifier) {
+  const EntitiesRead read({{0, "3DSOLID"}, {2, "{0A}"}, {0, "REGION"}, {2, "{0B}"}, {0, "BODY"}, {2, "{0C}"}});
+  const auto added = read.added();
+  ASSERT_EQ(added.size(), 3u);
+  ASSERT_TRUE(added[0]->is<Solid3D>());
+  EXPECT_EQ(added[0]->get_if<Solid3D>()->modeler_id, "{0A}");
+  ASSERT_TRUE(added[1]->is<Region>());
+  EXPECT_EQ(added[1]->get_if<Region>()->modeler_id, "");
+  ASSERT_TRUE(added[2]->is<Body>());
+  EXPECT_EQ(added[2]->get_if<Body>()->modeler_id, "");
+}
+
 TEST(ReaderEntityDispatch, UnknownNamesAreKeptWithANotification) {
   const EntitiesRead read({{0, "line"}, {5, "2A"}, {10, "1.5"}, {100, "AcDbLine"}, {0, "ENTITYWITHALONGNAMEOFTWENTYSIX"}});
   const auto added = read.added();
