@@ -249,6 +249,8 @@ TEST(NewDocument, HeaderDefaults) {
   const std::pair<const char*, std::pair<int, int>> integers[] = {
       {"$LUNITS", {h.lunits, 2}},         {"$LUPREC", {h.luprec, 4}},         {"$ATTMODE", {h.attmode, 1}},
       {"$SPLINETYPE", {h.splinetype, 6}}, {"$SPLINESEGS", {h.splinesegs, 8}}, {"$MAXACTVP", {h.maxactvp, 64}},
+      {"$SURFTAB1", {h.surftab1, 6}},     {"$SURFTAB2", {h.surftab2, 6}},     {"$SURFTYPE", {h.surftype, 6}},
+      {"$SURFU", {h.surfu, 6}},           {"$SURFV", {h.surfv, 6}},           {"$SKPOLY", {h.skpoly, 0}},
       {"$DIMTAD", {h.dimtad, 0}},         {"$DIMZIN", {h.dimzin, 0}},         {"$DIMALTD", {h.dimaltd, 2}},
       {"$DIMDEC", {h.dimdec, 4}},         {"$DIMALTTD", {h.dimalttd, 4}},     {"$DIMTOLJ", {h.dimtolj, 1}},
       {"$DIMATFIT", {h.dimatfit, 3}},     {"$DIMDSEP", {h.dimdsep, 46}},      {"$DIMLWD", {h.dimlwd, -2}},

@@ -549,6 +549,7 @@ TEST(Ac21Structure, MapSizesOutsideTheirRange) {
     std::uint64_t sections_id;
     std::uint64_t sections_size;
     const char* error;
+    MetadataWords more = {};  // one size word set apart from its partner
   };
   const Case cases[] = {
       {0, 2, 64, "AC21 page map compressed size 0 is outside the accepted range 1..=16777216 bytes"},
@@ -557,13 +558,22 @@ TEST(Ac21Structure, MapSizesOutsideTheirRange) {
       {32, 2, 0, "AC21 section map compressed size 0 is outside the accepted range 1..=16777216 bytes"},
       // The section map's page is looked up before its sizes are checked.
       {32, 7, 0, "Section map page ID 7 not found in page records"},
+      // Each size is checked under its own name with its own word: the
+      // compressed words are at 0x50 and 0xB0, the decompressed ones at 0x58
+      // and 0xC8.
+      {32, 2, 64, "AC21 page map decompressed size 0 is outside the accepted range 1..=16777216 bytes",
+       {{0x58, 0}}},
+      {32, 2, 64, "AC21 section map compressed size 16777217 is outside the accepted range 1..=16777216 bytes",
+       {{0xB0, 16777217}}},
+      {32, 2, 64, "AC21 section map decompressed size 0 is outside the accepted range 1..=16777216 bytes",
+       {{0xC8, 0}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
     Bytes pages;
     place_system_page(pages, 0, interleave_rs_blocks(map, 239));
     place_system_page(pages, 0x100, interleave_rs_blocks(sections, 239));
-    const Bytes file = ac21_file({0, c.pages_size, 1, c.sections_id, c.sections_size}, pages);
+    const Bytes file = ac21_file({0, c.pages_size, 1, c.sections_id, c.sections_size}, pages, c.more);
     DwgReadOptions options;
     options.input = file;
     DwgFileStructure structure;

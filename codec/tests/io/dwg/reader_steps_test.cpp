@@ -316,11 +316,14 @@ TEST(VersionInfo, NamesFamiliesAndBudget) {
   // Here the total's eighth is the smaller share: 1,024,000,000 bytes.
   EXPECT_EQ(mesh_limits_from_meminfo("MemTotal: 8000000 kB\nMemAvailable: 8000000 kB\n"),
             (MeshLimits{4266666, 21333333}));
-  EXPECT_EQ(mesh_limits_from_meminfo(""), MeshLimits{});
+  // With no figures, or a budget under 240 bytes (1 kB of total gives 128),
+  // the limits are the fixed defaults of 250,000 faces and 1,000,000 indices.
+  EXPECT_EQ(mesh_limits_from_meminfo(""), (MeshLimits{250000, 1000000}));
+  EXPECT_EQ(mesh_limits_from_meminfo("MemTotal: 1 kB\n"), (MeshLimits{250000, 1000000}));
   // MemFree stands in only for a missing MemAvailable, not for one of 0.
   EXPECT_EQ(mesh_limits_from_meminfo("MemTotal: 16000000 kB\nMemAvailable: 0 kB\nMemFree: 800000 kB\n"),
             (MeshLimits{8533333, 42666666}));
-  EXPECT_EQ(mesh_limits_from_meminfo("MemTotal: 0 kB\n"), MeshLimits{});
+  EXPECT_EQ(mesh_limits_from_meminfo("MemTotal: 0 kB\n"), (MeshLimits{250000, 1000000}));
   // The largest figure whose bytes fit in 64 bits is taken as it is; one more
   // kB saturates to the largest 64-bit count instead of wrapping to a small one.
   EXPECT_EQ(mesh_limits_from_meminfo("MemTotal: 18014398509481983 kB\n"),

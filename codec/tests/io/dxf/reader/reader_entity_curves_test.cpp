@@ -177,6 +177,31 @@ TEST(ReaderEntityCurves, LwPolylineVerticesFollowThePairs) {
   EXPECT_EQ(open.normal, (Vector3{0.0, 0.0, 1.0}));
 }
 
+// Group 70 of an LWPOLYLINE is a 16-bit value: one outside -32768..32767
+// changes neither flag, even when its low bits would set them, and leaves what
+// an earlier 70 gave.
+TEST(ReaderEntityCurves, LwPolylineFlagsOutsideSixteenBitsChangeNothing) {
+  struct Case {
+    std::vector<reader_test::GroupPair> pairs;
+    bool closed;
+    bool plinegen;
+  };
+  const Case cases[] = {
+      {{{70, "-32767"}}, true, false},                // 0x8001 fits: bit value 1 is set
+      {{{70, "32767"}}, true, true},                  // 0x7FFF fits: both bits
+      {{{70, "32769"}}, false, false},                // one past the top, low bits 0x8001
+      {{{70, "-32769"}}, false, false},               // one past the bottom, low bits 0x7FFF
+      {{{70, "1"}, {70, "65664"}}, true, false},      // 65536 + 128 keeps the earlier value
+      {{{70, "128"}, {70, "-65535"}}, false, true},   // low bits 0x0001 keep the earlier value
+  };
+  for (const Case& c : cases) {
+    PairSource source(c.pairs);
+    const LwPolyline polyline = read_ok(read_lwpolyline_entity(source.stream()));
+    EXPECT_EQ(polyline.closed, c.closed) << c.pairs.back().value;
+    EXPECT_EQ(polyline.plinegen, c.plinegen) << c.pairs.back().value;
+  }
+}
+
 // Every LWPOLYLINE, ELLIPSE and TOLERANCE group at once, each with a value of
 // its own that differs from the field's default and from its neighbours; the
 // two flag bits of 70 one at a time.
