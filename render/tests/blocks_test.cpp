@@ -245,6 +245,75 @@ TEST(BlockReference, AttributesAndConstantDefinitionsFollowAttmode) {
   }
 }
 
+// An attribute without overrides takes the properties of the block's
+// definition of its tag, the tags compared ignoring case (the red definition);
+// with no definition of its tag it is drawn in the reference's green.
+TEST(BlockReference, AttributeFindsItsDefinitionWhateverTheCaseOfItsTag) {
+  using Rgb3 = std::array<std::uint8_t, 3>;
+  const Rgb3 kRed{255, 0, 0}, kGreen{0, 255, 0};
+  struct Case {
+    const char* definition_tag;
+    const char* attribute_tag;
+    Rgb3 shown;
+  };
+  const Case cases[] = {
+      {"name", "NAME", kRed},
+      {"Name", "nAmE", kRed},
+      {"NAME", "name", kRed},
+      {"name", "name", kRed},
+      {"name", "NAMES", kGreen},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.definition_tag) + " / " + c.attribute_tag);
+    testing::DrawingBuilder b;
+    doc::AttDef def;
+    def.tag = c.definition_tag;
+    def.text = "D";
+    def.height = 1.0;
+    doc::EntityCommon red = testing::common_on();
+    red.color = doc::Color::index(1);
+    b.drawing.blocks.insert(block_with("B", {entity(def, red, 0x10)}));
+    doc::Insert insert;
+    insert.block_name = "B";
+    doc::AttributeRecord attribute;
+    attribute.tag = c.attribute_tag;
+    attribute.text = "A";
+    attribute.height = 1.0;
+    insert.attributes = {attribute};
+    doc::EntityCommon green = testing::common_on();
+    green.color = doc::Color::index(3);
+    b.add(insert, green);
+    const Scene scene = testing::build_model(b.drawing);
+    ASSERT_FALSE(scene.items.empty());
+    for (const SceneItem& item : scene.items) EXPECT_EQ(item.rgb, c.shown);
+  }
+
+  // Of two definitions of one tag the first counts: red, not the later blue.
+  testing::DrawingBuilder b;
+  doc::AttDef first;
+  first.tag = "Name";
+  first.text = "D";
+  first.height = 1.0;
+  doc::AttDef second = first;
+  second.tag = "NAME";
+  doc::EntityCommon red = testing::common_on();
+  red.color = doc::Color::index(1);
+  doc::EntityCommon blue = testing::common_on();
+  blue.color = doc::Color::index(5);
+  b.drawing.blocks.insert(block_with("B", {entity(first, red, 0x10), entity(second, blue, 0x11)}));
+  doc::Insert insert;
+  insert.block_name = "B";
+  doc::AttributeRecord attribute;
+  attribute.tag = "name";
+  attribute.text = "A";
+  attribute.height = 1.0;
+  insert.attributes = {attribute};
+  b.add(insert, testing::common_on());
+  const Scene scene = testing::build_model(b.drawing);
+  ASSERT_FALSE(scene.items.empty());
+  for (const SceneItem& item : scene.items) EXPECT_EQ(item.rgb, kRed);
+}
+
 // A visible constant definition whose tag no attribute carries is drawn
 // with ATTMODE 1 and 2 and left out with ATTMODE 0.
 TEST(BlockReference, ConstantDefinitionsHideWithAttmodeZero) {

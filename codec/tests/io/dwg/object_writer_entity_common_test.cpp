@@ -78,6 +78,15 @@ TEST(ObjectWriterEntityCommon, FieldsComeBackThroughTheReader) {
          EXPECT_EQ(r.entity_mode, 2);
          EXPECT_EQ(r.owner, 0u);
        }},
+      {"a stored model space mode 2 is written as 2 without owner", DwgVersion::AC1018,
+       [](CadDocument& d, CadEntityCommon& e, DwgObjectWriter&) {
+         e.entity_mode = 2;
+         e.owner_handle = owner_block_handle(d, "*Model_Space");
+       },
+       [](const CadDocument&, const EntityCommonData& r) {
+         EXPECT_EQ(r.entity_mode, 2);
+         EXPECT_EQ(r.owner, 0u);
+       }},
       {"paper space of another layout's block gives mode 0 and the owner", DwgVersion::AC1018,
        [](CadDocument&, CadEntityCommon& e, DwgObjectWriter&) {
          e.entity_mode = 1;

@@ -69,6 +69,28 @@ TEST(ReaderLinetypeStyleFields, RealDefaultsDependOnTheKind) {
   EXPECT_EQ(g.mode_281, 3);
 }
 
+// Every component kind reads its shared fields from their groups: the text
+// from 1, the real from 40, and the byte from the low 8 bits of 280
+// (265 = 0x109 keeps 9).
+TEST(ReaderLinetypeStyleFields, ComponentsReadTheirSharedFields) {
+  const std::pair<const char*, const char*> kinds[] = {
+      {"LSSYMBOLCOMPONENT", "AcDbLSSymbolComponent"},
+      {"LSCOMPOUNDCOMPONENT", "AcDbLSCompoundComponent"},
+      {"LSSTROKEPATTERNCOMPONENT", "AcDbLSStrokePatternComponent"},
+      {"LSPOINTCOMPONENT", "AcDbLSPointComponent"},
+      {"LSINTERNALCOMPONENT", "AcDbLSInternalComponent"},
+  };
+  for (const auto& [type, marker] : kinds) {
+    SCOPED_TRACE(type);
+    const auto run = read_objects(ls_record(type, marker, "1\nDots\n40\n2.5\n280\n265\n"));
+    ASSERT_NE(ls_object(run), nullptr);
+    const LinetypeStyleComponent& c = ls_component(*ls_object(run));
+    EXPECT_EQ(c.text_1, "Dots");
+    EXPECT_EQ(c.real_40, 2.5);
+    EXPECT_EQ(c.byte_280, 9);
+  }
+}
+
 // Each flag of a definition is read from its own group code: one flag set at
 // a time sets that field and no other.
 TEST(ReaderLinetypeStyleFields, DefinitionFlagsComeFromTheirOwnCodes) {

@@ -405,6 +405,15 @@ TEST(ObjectSolidHistory, LoftItemsPathAndOptions) {
                                                                             {98, "0"}}))
                    .path)
       << "a later empty path clears it";
+  // A guide (96) and the path (98) of different kinds each land in their own field.
+  const ShLoftData apart = sh_node_body<ShLoftData>(
+      "ACSH_LOFT_CLASS", sh_under("AcDbShLoft", {{96, "17"}, {97, "320"}, {310, sh_hex_bytes(40)}, {98, "19"},
+                                              {99, "8"}, {310, "AA"}}));
+  EXPECT_TRUE(apart.cross_sections.empty());
+  ASSERT_EQ(apart.guides.size(), 1u);
+  EXPECT_EQ(apart.guides[0].type_code, 17);
+  ASSERT_TRUE(apart.path.has_value());
+  EXPECT_EQ(apart.path->type_code, 19);
 
   const ShLoftData defaults =
       sh_node_body<ShLoftData>("ACSH_LOFT_CLASS", sh_under("AcDbShLoft", {{290, "1"}, {70, "3"}, {90, "7"}}));

@@ -337,6 +337,14 @@ TEST(DynamicBlockObjects, LinearConstraintKindsCloseWithTheirClassName) {
                                                "BLOCKLINEARCONSTRAINTPARAMETER"),
                                 "100|AcDbBlockLinearConstraintParameter"),
             tail);
+  // The linear kind's marker is its own whatever class name the object holds.
+  for (const char* class_name : {"", "AcDbObject"}) {
+    SCOPED_TRACE(class_name);
+    const Groups groups =
+        written_object(typed_object({DynamicBlockBody(linear)}, class_name), "BLOCKLINEARCONSTRAINTPARAMETER");
+    EXPECT_EQ(dynamic_groups_from(groups, "100|AcDbBlockLinearConstraintParameter"), tail);
+    EXPECT_EQ(std::count(groups.begin(), groups.end(), "100|AcDbObject"), 0);
+  }
   Groups horizontal_tail = tail;
   horizontal_tail[1] = "305|";
   horizontal_tail.push_back("100|AcDbBlockHorizontalConstraintParameter");
