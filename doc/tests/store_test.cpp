@@ -199,6 +199,17 @@ TEST(ObjectStore, CopyIsSnapshotAndWriteCopiesOnlyWhatChanges) {
   for (std::size_t i = 0; i < kStoreShardCount; ++i) different += first.shards()[i] != second.shards()[i];
   EXPECT_EQ(different, 1u);
   EXPECT_NE(first.get(Handle{7}), nullptr);
+  // Taking from a chunk that is still shared copies it: the original keeps
+  // the record and the ones after it where they were.
+  ASSERT_EQ(first.chunks()[1], second.chunks()[1]);
+  ASSERT_NE(second.take(Handle{1500}), nullptr);
+  EXPECT_NE(first.chunks()[1], second.chunks()[1]);
+  EXPECT_EQ(second.get(Handle{1500}), nullptr);
+  for (const std::uint64_t h : {1499u, 1500u, 1501u, 2048u}) {
+    ASSERT_NE(first.get(Handle{h}), nullptr) << h;
+    EXPECT_EQ(first.get(Handle{h})->handle.value, h);
+  }
+  EXPECT_EQ(first.chunks()[1]->records.size(), 1024u);
 }
 
 // A chunk copied for a write keeps its id, so every record of it, and of the

@@ -83,6 +83,32 @@ TEST(CanvasMesh, ContrastColourFollowsWhatTheSheetLiesOn) {
   }
 }
 
+// Vertices sit about the centre of the scene's bounds: a polyline's points in
+// order, each joined to the next, and a fill's points three to a triangle.
+TEST(CanvasMesh, VerticesAreThePointsAboutTheBoundsCentre) {
+  render::Scene scene;
+  scene.points = {{0.0, 0.0}, {10.0, 0.0}, {10.0, 4.0}};
+  scene.fill_points = {{2.0, 1.0}, {6.0, 1.0}, {2.0, 3.0}};
+  render::SceneItem polyline;
+  polyline.count = 3;
+  render::SceneItem fill;
+  fill.kind = render::SceneItemKind::Triangles;
+  fill.count = 3;
+  scene.items = {polyline, fill};
+  for (const geom::Vec2& p : scene.points) scene.bounds.add(p);
+  const SceneMesh mesh = scene_mesh(scene, 0);
+  EXPECT_DOUBLE_EQ(mesh.origin_x, 5.0);
+  EXPECT_DOUBLE_EQ(mesh.origin_y, 2.0);
+  const std::vector<std::pair<float, float>> expected = {{-5, -2}, {5, -2}, {5, 2}, {-3, -1}, {1, -1}, {-3, 1}};
+  ASSERT_EQ(mesh.vertices.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(mesh.vertices[i].x, expected[i].first) << i;
+    EXPECT_EQ(mesh.vertices[i].y, expected[i].second) << i;
+  }
+  EXPECT_EQ(mesh.line_indices, (std::vector<std::uint32_t>{0, 1, 1, 2}));
+  EXPECT_EQ(mesh.triangle_indices, (std::vector<std::uint32_t>{3, 4, 5}));
+}
+
 // Each line's vertices carry its opacity and its width in pixels: 1.2 per
 // millimetre of lineweight, from 1 to 6; no positive finite lineweight gives 1.
 TEST(CanvasMesh, VerticesCarryOpacityAndLineWidth) {

@@ -372,6 +372,12 @@ TEST(MTextParser, ParagraphProperties) {
   EXPECT_EQ(parse("t\\pxs*;")[0].line_spacing, (MTextLineSpacing{MTextLineSpacing::Kind::Reset, 0}));
   // A decimal stop "d" needs the position after its comma; a last "d" is no stop.
   EXPECT_EQ(parse("t\\pxt5,d;")[0].tab_stops, (std::vector<MTextTabStop>{{MTextTabStop::Kind::Left, 5, 0}}));
+  // A tab list ends at the first character it cannot hold; the items after it are read on.
+  const auto after_tabs = parse("t\\pxt4,8,l2,qc;");
+  EXPECT_EQ(after_tabs[0].tab_stops,
+            (std::vector<MTextTabStop>{{MTextTabStop::Kind::Left, 4, 0}, {MTextTabStop::Kind::Left, 8, 0}}));
+  EXPECT_EQ(after_tabs[0].left_indent, 2.0);
+  EXPECT_EQ(after_tabs[0].alignment, 3);
   // A paragraph's own properties and column start stay with it: the next paragraph begins plain.
   const auto next = parse("\\pxqc,i1,tc5;a\\Pb\\NC\\PD");
   ASSERT_EQ(next.size(), 4u);

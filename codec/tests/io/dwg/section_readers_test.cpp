@@ -29,6 +29,20 @@ TEST(SectionReaders, HeaderReaderConstructors) {
   EXPECT_EQ(empty.main().bits_remaining(), 0u);
 }
 
+// An end limit set behind the cursor (an R13/R14 record's handle stream
+// starting before the data already read) leaves no bits: the next read fails
+// as truncated instead of running on into the handle data.
+TEST(SectionReaders, EndLimitBehindTheCursorLeavesNoBits) {
+  const std::vector<std::uint8_t> bytes{0xA5, 0x0F, 0xFF};
+  BitReader reader = make_bit_reader(bytes, CodePage::windows_1252(), 1, DwgVersion::AC1014);
+  EXPECT_EQ(reader.read_raw_char(), 0xA5);
+  reader.set_end_limit(4);
+  EXPECT_EQ(reader.bits_remaining(), 0u);
+  EXPECT_FALSE(reader.failed());
+  reader.read_raw_char();
+  EXPECT_TRUE(reader.failed());
+}
+
 TEST(SectionReaders, NoteFirstErrorKeepsTheFirst) {
   const std::vector<std::uint8_t> bytes{0x00};
   BitReader reader = make_bit_reader(bytes, CodePage::windows_1252(), 2, DwgVersion::AC1015);

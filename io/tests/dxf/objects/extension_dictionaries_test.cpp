@@ -87,6 +87,19 @@ TEST(ExtensionDictionaries, DictionaryWithOtherEntriesKeepsThem) {
             doc::Handle{kXdictHandle});
 }
 
+// Two kept records with one handle: the first in the list is the one a
+// dictionary entry names, so the clip is the first filter's boundary.
+TEST(ExtensionDictionaries, FirstRecordOfAHandleIsTheOneLookedUp) {
+  std::vector<doc::KeptObject> objects = ClipChain{}.objects();
+  objects.push_back(kept("SPATIAL_FILTER", kSpatialHandle, filter_body("70\n2\n10\n5\n20\n5\n10\n9\n20\n8\n")));
+  doc::Drawing drawing = drawing_with(objects);
+  drawing.model.insert(entity_of(kInsertHandle, doc::Insert{}));
+  read_extension_dictionaries(drawing);
+  const doc::InsertClip* clip = model_clip(drawing);
+  ASSERT_NE(clip, nullptr);
+  EXPECT_EQ(clip->points, (std::vector<geom::Vec2>{{0, 0}, {2, 0}, {2, 1}, {0, 1}}));
+}
+
 // Both "ACAD_FILTER" entries leave the dictionary, but only the first one's
 // handle starts the walk: the record the second one names stays retained.
 TEST(ExtensionDictionaries, OnlyTheFirstFilterEntryStartsTheWalk) {

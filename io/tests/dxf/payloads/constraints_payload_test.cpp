@@ -79,6 +79,7 @@ TEST(ConstraintsPayload, ConstraintKindsAndBoundParts) {
 TEST(ConstraintsPayload, FaultsIgnoreTheWholePayload) {
   const std::string ok_ref = R"("refs": [{"handle": 1}])";
   const std::string cases[] = {
+      R"({"version": 0})",
       R"({"version": 2})",
       R"({"version": 1.0})",
       R"({"constraints": []})",
