@@ -463,6 +463,12 @@ TEST(ProxyGraphics, Texts) {
   out = decode(Stream().record(36, Payload().point(0, 0).point(0, 0, 1).point(1, 0).real(1).real(0).real(0).text16(units)));
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(kind_get<Text>(out[0].kind).text, "A\xF0\x9F\x98\x80\xEF\xBF\xBD" "B");
+  // Characters on each side of the UTF-8 length steps: one byte up to U+007F,
+  // two up to U+07FF, three from U+0800.
+  const std::vector<std::uint16_t> edges = {0x7F, 0x80, 0x7FF, 0x800, 0xFFFE};
+  out = decode(Stream().record(36, Payload().point(0, 0).point(0, 0, 1).point(1, 0).real(1).real(0).real(0).text16(edges)));
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(kind_get<Text>(out[0].kind).text, "\x7F" "\xC2\x80" "\xDF\xBF" "\xE0\xA0\x80" "\xEF\xBF\xBE");
   Payload text38;
   text38.point(0, 0).point(0, 0, 1).point(1, 0).text16({'H', 'I', 'J'}).u32(2).zeros(4);
   text38.real(1).real(1).real(0).zeros(44).text16({'x'}).text16({'R', 'O', 'M', 'A', 'N', 'S', '.', 'S', 'H', 'X'});

@@ -145,6 +145,38 @@ TEST(PlotStyleMapping, LineStylesBelongToTheNextItem) {
   EXPECT_EQ(builder.scene.line_styles[1], (LineStyle{3, 0, 3}));
 }
 
+// A sub-scene builder (clipped references and attributes) starts an empty,
+// untruncated scene with the nested-record count, and keeps the counters,
+// budget, mode, plot styles, plot-style selection and transparency.
+TEST(SceneBuilderSub, StartsAnEmptySceneAndKeepsTheStyleState) {
+  BuilderRig rig;
+  doc::PlotStyleTable table = colour_table();
+  table.styles[0].color = Rgb{1, 2, 3};
+  rig.use_table(table);
+  rig.context.options.vertex_budget = 5000;
+  SceneBuilder builder(rig.context, rig.drawing, rig.counter, nullptr, &*rig.prepared, kModePlot);
+  const std::vector<Vec2> line{{0, 0}, {1, 0}};
+  builder.push_budgeted_polyline(EntityContext{}, aci_item_color(2), line, 0.0f);
+  builder.scene.nested_records = 6;
+  builder.scene.truncated = true;
+  builder.plot_style_known = true;
+  builder.plot_style_index = 4;
+  builder.transparency = 90;
+
+  const SceneBuilder sub = builder.sub_builder();
+  EXPECT_TRUE(sub.scene.items.empty());
+  EXPECT_EQ(sub.scene.nested_records, 6u);
+  EXPECT_FALSE(sub.scene.truncated);
+  EXPECT_EQ(sub.vertex_counter, &rig.counter);
+  EXPECT_EQ(sub.vertex_budget, 5000u);
+  EXPECT_EQ(sub.mode, kModePlot);
+  EXPECT_TRUE(sub.plot_style_known);
+  EXPECT_EQ(sub.plot_style_index, 4u);
+  EXPECT_EQ(sub.transparency, 90);
+  // Red (ACI 1) takes the table's colour in the sub-scene as in the scene.
+  EXPECT_EQ(sub.plot_style_for_color(aci_item_color(1), 0.5f).first.rgb, (Rgb{1, 2, 3}));
+}
+
 // Named tables: the entity's plot style by name, ByLayer through its layer
 // (the reference's layer for content on layer 0), ByBlock from the reference.
 TEST(PlotStyleMapping, NamedStyleOfAnEntity) {

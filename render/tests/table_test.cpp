@@ -584,6 +584,40 @@ TEST(Tables, EdgeInsideOneStyleIsItsInsideBorder) {
   }
 }
 
+// Collinear borders that meet join only in one colour: a ByLayer left border
+// above a red (ACI 1) one stays two lines, the first in the entity's colour
+// (ByLayer on layer 0: ACI 7); two red ones become one line.
+TEST(Tables, BordersJoinOnlyInTheSameColour) {
+  doc::CellStyle upper = coloured_style("Upper", 1);
+  upper.borders.left.color = color::Color::by_layer();
+  const doc::CellStyle lower = coloured_style("Lower", 1);
+  const struct {
+    const char* what;
+    doc::CellStyle first;
+    std::vector<std::pair<Box, std::array<std::uint8_t, 3>>> left;
+  } cases[] = {
+      {"ByLayer above red", upper, {{{0, -1, 0, 0}, aci(7)}, {{0, -2, 0, -1}, aci(1)}}},
+      {"red above red", lower, {{{0, -2, 0, 0}, aci(1)}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const doc::Drawing drawing = styled_rows({c.first, lower}, {c.first.name, "Lower"}, false, false);
+    const Scene scene = build_scene(drawing, doc::Space::model(), SceneOptions::svg_plot(true), kModeScreen);
+    std::vector<std::pair<Box, std::array<std::uint8_t, 3>>> left;
+    for (const SceneItem& item : scene.items) {
+      const Box b = box_of(scene, item);
+      if (item.kind == SceneItemKind::Polyline && b.x0 == 0.0 && b.x1 == 0.0) left.push_back({b, item.rgb});
+    }
+    std::sort(left.begin(), left.end(), [](const auto& a, const auto& b) { return a.first.y0 > b.first.y0; });
+    ASSERT_EQ(left.size(), c.left.size());
+    for (std::size_t i = 0; i < left.size(); ++i) {
+      EXPECT_EQ(left[i].first.y0, c.left[i].first.y0) << i;
+      EXPECT_EQ(left[i].first.y1, c.left[i].first.y1) << i;
+      EXPECT_EQ(left[i].second, c.left[i].second) << i;
+    }
+  }
+}
+
 // Cells without a style name take "Title" for row 0 of a table with the
 // title flag, "Header" for the row after it (or row 0 without a title) when
 // the header flag is set, else "Data"; the fill colour shows which was used.

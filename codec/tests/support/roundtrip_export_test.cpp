@@ -362,6 +362,9 @@ TEST(LoftOptionsRecord, ReadsDefaultsAndRejectsWhatItCannotCarry) {
       {"a real stored as an integer", replaced(41, std::int32_t{0}), false},
       {"a switch of 2", with({{71, std::int16_t{2}}}), false},
       {"a negative weight", with({{44, -1.0}}), false},
+      {"an end weight stored as an integer", with({{45, std::int32_t{1}}}), false},
+      {"an end switch stored as a real", with({{72, 1.0}}), false},
+      {"an end weight of 0", with({{45, 0.0}}), true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(parse_loft_options_record(c.items, export_line_codec()).has_value(), c.readable) << c.what;

@@ -233,6 +233,9 @@ TEST(ReaderHeader, SwitchesReadAsEqualToOneOrAsBoolean) {
       {"$REGENMODE", &HeaderVariables::regenmode, true}, {"$LWDISPLAY", &HeaderVariables::lwdisplay, false},
       {"$EXTNAMES", &HeaderVariables::extnames, false},  {"$XEDIT", &HeaderVariables::xedit, false},
       {"$OLESTARTUP", &HeaderVariables::olestartup, false},
+      {"$WORLDVIEW", &HeaderVariables::worldview, true}, {"$VISRETAIN", &HeaderVariables::visretain, true},
+      {"$BLIPMODE", &HeaderVariables::blipmode, true},   {"$SPLFRAME", &HeaderVariables::splframe, true},
+      {"$DISPSILH", &HeaderVariables::dispsilh, true},   {"$SOLIDHIST", &HeaderVariables::solidhist, true},
   };
   const auto read_as = [](const char* name, std::int32_t code, const char* value) {
     HeaderRead r = read_header({{9, name}, {code, value}, {0, "ENDSEC"}});
