@@ -20,6 +20,28 @@ doc::LwPolyline wide_of(std::vector<geom::PolylineVertex> vertices, double width
 constexpr double kDeg15 = 15.0 * geom::kPi / 180.0;
 constexpr double kDeg8 = 8.0 * geom::kPi / 180.0;
 
+// The phase of a closed outline's dash pattern: the flattened length of the
+// segment from vertex 0 to vertex 1 under vertex 0's bulge (a bulge of 1 on a
+// chord of 2 is a half circle of radius 1, length pi); later vertices and
+// their bulges do not enter.
+TEST(FirstSegmentLength, FlattenedLengthOfTheFirstSegment) {
+  struct Case {
+    const char* what;
+    std::vector<geom::PolylineVertex> vertices;
+    double length;
+  };
+  const Case cases[] = {
+      {"no segment", {{1, 1}}, 0.0},
+      {"straight", {{0, 0}, {3, 4}, {10, 0, 1}}, 5.0},
+      {"half circle", {{0, 0, 1}, {2, 0}, {2, 5}}, geom::kPi},
+      {"quarter circle the other way", {{0, 0, -(std::sqrt(2.0) - 1)}, {1, 1}}, geom::kPi / 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_NEAR(first_segment_length(wide_of(c.vertices, 0.0, true), 1e-4), c.length, 1e-3);
+  }
+}
+
 // Two triangles per straight segment, then the corner wedges: a mitre (two
 // triangles) at a square corner, a bevel (one) at a hairpin, none where the
 // segments run on straight or have no width.

@@ -125,6 +125,12 @@ TEST(RestoreRecords, MaterialSettingsAndCheckerMaps) {
   EXPECT_EQ(out->channels[0].procedural->first.value, 255);
   EXPECT_EQ(out->channels[0].procedural->second.value, 16711680);
   EXPECT_EQ(out->channels[0].procedural->source_kind, 255);
+  // Each colour entry of the record built: kind 1, the colour found, the real 1.0 and the flag set;
+  // the 16-bit value and the byte are 0.
+  EXPECT_TRUE(out->channels[0].procedural->first == (ProceduralMapColor{1, 255, 1.0, true}));
+  EXPECT_TRUE(out->channels[0].procedural->second == (ProceduralMapColor{1, 16711680, 1.0, true}));
+  EXPECT_EQ(out->channels[0].procedural->value_16, 0);
+  EXPECT_EQ(out->channels[0].procedural->value_8, 0);
   EXPECT_FALSE(out->channels[1].procedural.has_value());  // "mapper" disarmed slot 0
   EXPECT_FALSE(out->channels[4].procedural.has_value());  // first BUMP entry lacks "checker"
   EXPECT_TRUE(*doc.objects.find(0x11) == plain_before);

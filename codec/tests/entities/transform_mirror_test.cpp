@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <numbers>
 
@@ -648,6 +649,48 @@ TEST(ExtendedTransform, rtext_marker_cloud_and_model) {
   transformed.as_entity_trait().transform(Matrix4::translation({1, 2, 3}));
   EXPECT_EQ(std::get<ExtendedCoordinationModel>(translated.get_if<ExtendedEntity>()->payload).placement,
             std::get<ExtendedCoordinationModel>(transformed.get_if<ExtendedEntity>()->payload).placement);
+}
+
+// A transform that also moves carries every placed point of the kinds with
+// geometry: a quarter turn about z takes (2, 1, 0) to (-1, 2, 0), and the move
+// by (1, 2, 3) then gives (0, 4, 3).
+TEST(ExtendedTransform, placed_points_follow_the_move_of_a_transform) {
+  const Vector3 p{2, 1, 0};
+  const Vector3 want{0, 4, 3};
+  const Matrix4 m = Matrix4::mul(Matrix4::translation({1, 2, 3}), rotation_about_unit_axis({0, 0, 1}, kMirrorPi / 2));
+  struct Case {
+    const char* name;
+    std::function<void(ExtendedEntity&)> place;
+    std::function<std::vector<Vector3>(const ExtendedEntity&)> placed;
+  };
+  const Case cases[] = {
+      {"arc-aligned text centre", [&](ExtendedEntity& e) { e.payload.emplace<ExtendedArcAlignedText>().center = p; },
+       [](const ExtendedEntity& e) { return std::vector{std::get<ExtendedArcAlignedText>(e.payload).center}; }},
+      {"RTEXT insertion point", [&](ExtendedEntity& e) { e.payload.emplace<ExtendedRText>().insertion_point = p; },
+       [](const ExtendedEntity& e) { return std::vector{std::get<ExtendedRText>(e.payload).insertion_point}; }},
+      {"position marker", [&](ExtendedEntity& e) { e.payload.emplace<ExtendedPositionMarker>().position = p; },
+       [](const ExtendedEntity& e) { return std::vector{std::get<ExtendedPositionMarker>(e.payload).position}; }},
+      {"point cloud location and point",
+       [&](ExtendedEntity& e) {
+         auto& c = e.payload.emplace<ExtendedPointCloud>();
+         c.location = p;
+         c.point = p;
+       },
+       [](const ExtendedEntity& e) {
+         const auto& c = std::get<ExtendedPointCloud>(e.payload);
+         return std::vector{c.location, c.point};
+       }},
+      {"point cloud ex location", [&](ExtendedEntity& e) { e.payload.emplace<ExtendedPointCloudEx>().location = p; },
+       [](const ExtendedEntity& e) { return std::vector{std::get<ExtendedPointCloudEx>(e.payload).location}; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExtendedEntity entity;
+    c.place(entity);
+    CadEntity e(entity);
+    e.as_entity_trait().transform(m);
+    for (const Vector3& got : c.placed(*e.get_if<ExtendedEntity>())) expect_near_point(got, want);
+  }
 }
 
 TEST(BlockTransform, base_point_only) {

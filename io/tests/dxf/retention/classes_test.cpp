@@ -90,6 +90,24 @@ TEST(RetainedClasses, ProxyClassNumbersSelectClasses) {
   EXPECT_FALSE(collect_used_classes(EntityFacts{}, names, {}).proxy_seen);
 }
 
+// The class numbers of proxy entities join the used set wherever the entity
+// lies: model space and a block each name one class; a number inside a
+// reactors group names none.
+TEST(RetainedClasses, ProxyEntitiesOfModelSpaceAndBlocksNameTheirClasses) {
+  const SectionsFixture f(section("CLASSES", classes_text(4)));
+  const std::vector<std::string> names = collect_class_names(cut_retention_records(f.sections).classes, 10);
+  doc::Drawing d;
+  d.model.insert(entity_with(0x20, true, "ACAD_PROXY_ENTITY", {{"502", 91}}));
+  d.model.insert(entity_with(0x21, true, "ACAD_PROXY_ENTITY", {{"{ACAD_REACTORS", 102}, {"503", 91}, {"}", 102}}));
+  doc::Block block;
+  block.name = "B";
+  block.store.insert(entity_with(0x30, true, "ACAD_PROXY_ENTITY", {{"501", 91}}));
+  d.blocks.insert(std::move(block));
+  const UsedClasses used = collect_used_classes(scan_drawing_entities(d), names, {});
+  EXPECT_TRUE(used.proxy_seen);
+  EXPECT_EQ(used.names, (std::unordered_set<std::string>{"ACAD_PROXY_ENTITY", "CLASS1", "CLASS2"}));
+}
+
 TEST(RetainedClasses, WholeFilePieces) {
   const SectionsFixture f(section("HEADER", "9\n$acadver\n9\n$X\n1\nAC1015\n9\n$ACADVER\n1\nAC1032\n") +
                           section("acdsdata", "70\n2\n0\nACDSSCHEMA\n") + section("ACDSDATA", "70\n3\n") +

@@ -257,6 +257,24 @@ TEST(ReaderObjectDictionary, HardOwnerFlagMarksLaterEntries) {
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->hard_owner, 1);
   EXPECT_EQ(w->cloning, 3);
+
+  // Any value other than 0 sets the flag, in both kinds; 0 clears it.
+  const struct {
+    const char* value;
+    int hard_owner;
+  } values[] = {{"2", 1}, {"-1", 1}, {"255", 1}, {"0", 0}};
+  for (const auto& c : values) {
+    SCOPED_TRACE(c.value);
+    run = read_objects(std::string("0\nACDBDICTIONARYWDFLT\n5\nD\n280\n1\n280\n") + c.value + "\n");
+    w = object_at<DictionaryWithDefault>(run, 0xD);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->hard_owner, c.hard_owner);
+    run = read_objects(std::string("0\nDICTIONARY\n5\nC\n280\n") + c.value + "\n3\nLATE\n350\n2\n");
+    const Dictionary* later = object_at<Dictionary>(run, 0xC);
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(later->hard_owner, c.hard_owner);
+    EXPECT_EQ(later->hard_owned_names, c.hard_owner ? std::vector<std::string>{"LATE"} : std::vector<std::string>{});
+  }
 }
 
 // A long dictionary keeps its hard-owned names as a set without scanning the
