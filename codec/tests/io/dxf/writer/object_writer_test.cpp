@@ -269,6 +269,31 @@ TEST(TableEntityWriter, LongTextAndOverrides) {
   EXPECT_EQ(from(cell_runs(all.groups()).at(0), "1|x").size(), 1u + 17u);
 }
 
+// A cell text of at most 250 bytes is one group 1; a longer one goes out in
+// pieces of 250 bytes under group 2 and the rest under group 1 (600 bytes as
+// 250, 250 and 100).
+TEST(TableEntityWriter, CellTextPiecesOf250Bytes) {
+  struct Case {
+    std::size_t length;
+    std::vector<std::size_t> pieces;  // the last one under group 1
+  };
+  for (const Case& c : {Case{250, {250}}, Case{251, {250, 1}}, Case{600, {250, 250, 100}}}) {
+    TableEntity table = TableEntity::make({0, 0, 0}, 1, 1);
+    table.rows[0].cells[0].text = std::string(c.length, 'a');
+    Fixture f(DwgVersion::AC1018);
+    ASSERT_TRUE(write_entity(f.context, CadEntity(table), 0x1F).ok());
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < c.pieces.size(); ++i) {
+      expected.push_back((i + 1 < c.pieces.size() ? "2|" : "1|") + std::string(c.pieces[i], 'a'));
+    }
+    const std::vector<std::string> tail = from(cell_runs(f.groups()).at(0), expected.front().substr(0, 2));
+    ASSERT_GE(tail.size(), expected.size()) << c.length;
+    EXPECT_EQ(std::vector<std::string>(tail.begin(), tail.begin() + static_cast<std::ptrdiff_t>(expected.size())),
+              expected)
+        << c.length;
+  }
+}
+
 // Each override flag bit selects its own groups: every field has a value of
 // its own and every border side its own colour, lineweight and visibility, so
 // a bit or a border code moved to a neighbour shows. The virtual edge goes out
