@@ -131,7 +131,10 @@ TEST(ExplodeDimension, OtherKindsHaveNoArrowheads) {
     double horizontal;
     Vector3 bend;
   };
-  for (const Bend& c : {Bend{false, 0, {4, 1, 0}}, Bend{true, 0, {1, 5, 0}}, Bend{false, std::numbers::pi / 2, {1, 5, 0}}}) {
+  // At a quarter turn's half the sign of the turn shows: X' = (1, -1)/sqrt 2 and
+  // Y' = (1, 1)/sqrt 2 project the leg (3, 4) to (-0.5, 0.5) and (3.5, 3.5).
+  for (const Bend& c : {Bend{false, 0, {4, 1, 0}}, Bend{true, 0, {1, 5, 0}}, Bend{false, std::numbers::pi / 2, {1, 5, 0}},
+                        Bend{false, std::numbers::pi / 4, {0.5, 1.5, 0}}, Bend{true, std::numbers::pi / 4, {4.5, 4.5, 0}}}) {
     DimensionOrdinate o;
     o.feature_point = {1, 1, 0};
     o.leader_end = {4, 5, 0};
