@@ -2960,6 +2960,21 @@ TEST(AboutWindow, ContentsInTheirOrderWithTheVersion) {
   }
 }
 
+// The query field of the search panel has the label "Text to find" beside it,
+// besides the same words as its hint while it is empty.
+TEST(SearchPanel, TheQueryFieldHasItsLabel) {
+  HeadlessFrame frame;
+  ViewerApp app;
+  app.language = Language::English;
+  logged_window_text([&] { search_panel(app, app.language); });
+  const std::string text = logged_window_text([&] { search_panel(app, app.language); });
+  std::size_t count = 0;
+  for (std::size_t at = text.find("Text to find"); at != std::string::npos; at = text.find("Text to find", at + 1)) {
+    ++count;
+  }
+  EXPECT_EQ(count, 2u) << text;
+}
+
 // The components window names the notice's size in bytes; the notice holds
 // letters outside ASCII, so a count of characters would differ.
 TEST(AttributionWindow, SizeLabelCountsTheNoticeInBytes) {
