@@ -26,7 +26,8 @@ TEST(TableExtraPayload, ReadsEveryMember) {
     "v": 2, "rows": ["Title", "Header"],
     "cells": [[0, 1, "Header", null], [2, 0, "Data", "note"]],
     "aligns": [[0, 0, 12]], "heights": [[0, 0, 2]],
-    "breaks": {"enabled": true, "direction": {"down": null}, "heights": [1.5], "offsets": [{"x": 1, "y": 2}, [3, 4]]},
+    "breaks": {"enabled": true, "direction": {"down": null}, "repeatTop": false, "repeatBottom": true, "height": 7.5,
+               "heights": [1.5], "spacing": 0.25, "offsets": [{"x": 1, "y": 2}, [3, 4]]},
     "link": {"path": "data.xlsx", "startRow": 18446744073709551615},
     "unknown": {"deep": [1, 2, 3]}})");
   ASSERT_TRUE(extra.ok()) << extra.error().message;
@@ -40,7 +41,11 @@ TEST(TableExtraPayload, ReadsEveryMember) {
   ASSERT_TRUE(extra->breaks);
   EXPECT_TRUE(extra->breaks->enabled);
   EXPECT_EQ(extra->breaks->direction, doc::TableBreakDirection::Down);
+  EXPECT_FALSE(extra->breaks->repeat_top);
+  EXPECT_TRUE(extra->breaks->repeat_bottom);
+  EXPECT_EQ(extra->breaks->height, 7.5);
   EXPECT_EQ(extra->breaks->heights, std::vector<double>{1.5});
+  EXPECT_EQ(extra->breaks->spacing, 0.25);
   EXPECT_EQ(extra->breaks->offsets, (std::vector<geom::Vec2>{{1, 2}, {3, 4}}));
   ASSERT_TRUE(extra->link);
   EXPECT_EQ(extra->link->path, "data.xlsx");
@@ -85,6 +90,23 @@ TEST(TableExtraPayload, FailingTexts) {
       R"({"v": 1.5})",                                     // fractional version
   };
   for (const char* text : cases) EXPECT_FALSE(table_extra_from_json(text).ok()) << text;
+}
+
+// A break record in array form takes its members in declaration order:
+// enabled, direction, repeatTop, repeatBottom, height, heights, spacing, offsets.
+TEST(TableBreakPayload, ArrayFormInDeclarationOrder) {
+  auto read = table_break_from_json(doc::Json::parse(R"([true, "left", false, true, 7.5, [1.5, 2.5], 0.25, [[1, 2]]])"));
+  ASSERT_TRUE(read.ok()) << read.error().message;
+  ASSERT_TRUE(read->has_value());
+  const doc::TableBreak& b = **read;
+  EXPECT_TRUE(b.enabled);
+  EXPECT_EQ(b.direction, doc::TableBreakDirection::Left);
+  EXPECT_FALSE(b.repeat_top);
+  EXPECT_TRUE(b.repeat_bottom);
+  EXPECT_EQ(b.height, 7.5);
+  EXPECT_EQ(b.heights, (std::vector<double>{1.5, 2.5}));
+  EXPECT_EQ(b.spacing, 0.25);
+  EXPECT_EQ(b.offsets, (std::vector<geom::Vec2>{{1, 2}}));
 }
 
 TEST(TableBreakPayload, DefaultsAndNull) {
