@@ -16,6 +16,22 @@ doc::Entity entity(doc::EntityKind kind, doc::EntityCommon common, std::uint64_t
   return doc::Entity{std::move(kind), std::move(common), doc::Handle{handle}};
 }
 
+// An attribute definition and an attribute one unit high.
+doc::AttDef attdef_of(std::string tag, std::string text) {
+  doc::AttDef def;
+  def.tag = std::move(tag);
+  def.text = std::move(text);
+  def.height = 1.0;
+  return def;
+}
+doc::AttributeRecord attribute_of(std::string tag, std::string text) {
+  doc::AttributeRecord attribute;
+  attribute.tag = std::move(tag);
+  attribute.text = std::move(text);
+  attribute.height = 1.0;
+  return attribute;
+}
+
 TEST(BlockReference, DrawsContentUnderTheTransformWithByBlockColour) {
   testing::DrawingBuilder b;
   doc::EntityCommon by_block = testing::common_on();
@@ -156,10 +172,7 @@ TEST(BlockReference, MissingBlockStillDrawsAttributes) {
   testing::DrawingBuilder b;
   doc::Insert insert;
   insert.block_name = "Nowhere";
-  doc::AttributeRecord attribute;
-  attribute.tag = "T";
-  attribute.text = "AB";
-  attribute.height = 1.0;
+  doc::AttributeRecord attribute = attribute_of("T", "AB");
   insert.attributes.push_back(attribute);
   b.add(insert);
   EXPECT_FALSE(testing::build_model(b.drawing).items.empty());
@@ -223,10 +236,7 @@ TEST(BlockReference, AttributesAndConstantDefinitionsFollowAttmode) {
                                              entity(variable, red, 0x12)}));
     doc::Insert insert;
     insert.block_name = "B";
-    doc::AttributeRecord visible;
-    visible.tag = "k";
-    visible.text = "A";
-    visible.height = 1.0;
+    doc::AttributeRecord visible = attribute_of("k", "A");
     doc::AttributeRecord hidden = visible;
     hidden.tag = "I";
     hidden.invisible = true;
@@ -266,19 +276,13 @@ TEST(BlockReference, AttributeFindsItsDefinitionWhateverTheCaseOfItsTag) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.definition_tag) + " / " + c.attribute_tag);
     testing::DrawingBuilder b;
-    doc::AttDef def;
-    def.tag = c.definition_tag;
-    def.text = "D";
-    def.height = 1.0;
+    doc::AttDef def = attdef_of(c.definition_tag, "D");
     doc::EntityCommon red = testing::common_on();
     red.color = doc::Color::index(1);
     b.drawing.blocks.insert(block_with("B", {entity(def, red, 0x10)}));
     doc::Insert insert;
     insert.block_name = "B";
-    doc::AttributeRecord attribute;
-    attribute.tag = c.attribute_tag;
-    attribute.text = "A";
-    attribute.height = 1.0;
+    doc::AttributeRecord attribute = attribute_of(c.attribute_tag, "A");
     insert.attributes = {attribute};
     doc::EntityCommon green = testing::common_on();
     green.color = doc::Color::index(3);
@@ -290,10 +294,7 @@ TEST(BlockReference, AttributeFindsItsDefinitionWhateverTheCaseOfItsTag) {
 
   // Of two definitions of one tag the first counts: red, not the later blue.
   testing::DrawingBuilder b;
-  doc::AttDef first;
-  first.tag = "Name";
-  first.text = "D";
-  first.height = 1.0;
+  doc::AttDef first = attdef_of("Name", "D");
   doc::AttDef second = first;
   second.tag = "NAME";
   doc::EntityCommon red = testing::common_on();
@@ -303,10 +304,7 @@ TEST(BlockReference, AttributeFindsItsDefinitionWhateverTheCaseOfItsTag) {
   b.drawing.blocks.insert(block_with("B", {entity(first, red, 0x10), entity(second, blue, 0x11)}));
   doc::Insert insert;
   insert.block_name = "B";
-  doc::AttributeRecord attribute;
-  attribute.tag = "name";
-  attribute.text = "A";
-  attribute.height = 1.0;
+  doc::AttributeRecord attribute = attribute_of("name", "A");
   insert.attributes = {attribute};
   b.add(insert, testing::common_on());
   const Scene scene = testing::build_model(b.drawing);
@@ -320,10 +318,7 @@ TEST(BlockReference, ConstantDefinitionsHideWithAttmodeZero) {
   for (const std::int64_t attmode : {0, 1, 2}) {
     SCOPED_TRACE(attmode);
     testing::DrawingBuilder b;
-    doc::AttDef def;
-    def.tag = "V";
-    def.text = "C";
-    def.height = 1.0;
+    doc::AttDef def = attdef_of("V", "C");
     def.constant = true;
     b.drawing.blocks.insert(block_with("B", {entity(def, testing::common_on(), 0x10)}));
     doc::Insert insert;
@@ -340,10 +335,7 @@ TEST(BlockReference, ConstantDefinitionsHideWithAttmodeZero) {
 TEST(BlockReference, MultilineAttributesShowTheirCurrentValue) {
   auto width = [](bool definition, const std::string& value) {
     testing::DrawingBuilder b;
-    doc::AttributeRecord attribute;
-    attribute.tag = "T";
-    attribute.text = value;
-    attribute.height = 1.0;
+    doc::AttributeRecord attribute = attribute_of("T", value);
     doc::MTextData form;
     form.content = "X";
     form.height = 1.0;
@@ -376,10 +368,7 @@ TEST(BlockReference, MultilineAttributesShowTheirCurrentValue) {
 // definition's (0, 0), and in its two lines.
 TEST(BlockReference, ConstantMultilineDefinitionDrawsItsMtextForm) {
   testing::DrawingBuilder b;
-  doc::AttDef def;
-  def.tag = "T";
-  def.text = "AB";
-  def.height = 1.0;
+  doc::AttDef def = attdef_of("T", "AB");
   def.constant = true;
   doc::MTextData form;
   form.content = "A\\PB";
@@ -463,10 +452,7 @@ TEST(BlockReference, PlainAttributesTakeTheReferenceColourAndTransparency) {
       clip.enabled = true;
       insert.clip = clip;
     }
-    doc::AttributeRecord own;
-    own.tag = "A";
-    own.text = "A";
-    own.height = 1.0;
+    doc::AttributeRecord own = attribute_of("A", "A");
     own.color_override = doc::Color::index(5);
     doc::AttributeRecord plain = own;
     plain.tag = "B";
@@ -577,19 +563,13 @@ TEST(BlockReference, DefinedAttributeTransparencyFollowsItsKind) {
     doc::Layer glass = doc::Layer::named("Glass");
     glass.transparency = 20;
     b.drawing.layers.push_back(glass);
-    doc::AttDef def;
-    def.tag = "T";
-    def.text = "D";
-    def.height = 1.0;
+    doc::AttDef def = attdef_of("T", "D");
     doc::EntityCommon common = testing::common_on("Glass");
     common.transparency = c.transparency;
     b.drawing.blocks.insert(block_with("B", {entity(def, common, 0x10)}));
     doc::Insert insert;
     insert.block_name = "B";
-    doc::AttributeRecord attribute;
-    attribute.tag = "t";
-    attribute.text = "AB";
-    attribute.height = 1.0;
+    doc::AttributeRecord attribute = attribute_of("t", "AB");
     insert.attributes.push_back(attribute);
     doc::EntityCommon reference = testing::common_on();
     reference.transparency = doc::Transparency::percentage(40);
