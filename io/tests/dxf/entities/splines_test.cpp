@@ -221,10 +221,10 @@ TEST(Helices, RadiusFromTheStartPointAboutTheAxis) {
 }
 
 TEST(Helices, EndPointSetsTopRadiusAndHeight) {
-  const auto h = kind_get<doc::Helix>(
-      read_first("0\nHELIX\n100\nAcDbSpline\n10\n0\n20\n0\n30\n0\n10\n3\n20\n4\n30\n10\n"
-                 "100\nAcDbHelix\n10\n0\n20\n0\n30\n0\n11\n1\n42\n99\n41\n0\n280\n7\n")
-          ->kind);
+  const std::string record =
+      "0\nHELIX\n100\nAcDbSpline\n10\n0\n20\n0\n30\n0\n10\n3\n20\n4\n30\n10\n"
+      "100\nAcDbHelix\n10\n0\n20\n0\n30\n0\n11\n1\n42\n99\n41\n0\n280\n7\n";
+  const auto h = kind_get<doc::Helix>(read_first(record)->kind);
   EXPECT_DOUBLE_EQ(h.top_radius, 5.0);
   EXPECT_DOUBLE_EQ(h.height, 10.0);
   EXPECT_EQ(h.turns, 0.001);
@@ -232,10 +232,7 @@ TEST(Helices, EndPointSetsTopRadiusAndHeight) {
 
   // The spline part starts at the first AcDbSpline marker: a later one, past
   // the helix marker, changes nothing.
-  const auto again = kind_get<doc::Helix>(
-      read_first("0\nHELIX\n100\nAcDbSpline\n10\n0\n20\n0\n30\n0\n10\n3\n20\n4\n30\n10\n"
-                 "100\nAcDbHelix\n10\n0\n20\n0\n30\n0\n11\n1\n42\n99\n100\nAcDbSpline\n")
-          ->kind);
+  const auto again = kind_get<doc::Helix>(read_first(record + "100\nAcDbSpline\n")->kind);
   EXPECT_DOUBLE_EQ(again.top_radius, 5.0);
   EXPECT_DOUBLE_EQ(again.height, 10.0);
 }
