@@ -650,6 +650,32 @@ TEST(ObjectWriterDimensions, LargeRadialComesBackWithItsPoints) {
   }
 }
 
+// A spline defined by its fit points keeps its degree, tolerance, tangents and
+// points. The degree is a bit long: a degree past a byte (300) shows a
+// narrower field, which would shift every field after it.
+TEST(ObjectWriterCurves, FitPointSplineComesBackWithItsFields) {
+  for (const std::int32_t degree : {3, 300}) {
+    Spline spline;
+    spline.degree = degree;
+    spline.method_flags = 1;
+    spline.fit_tolerance = 0.25;
+    spline.start_tangent = {0.6, 0.8, 0.0};
+    spline.end_tangent = {0.0, -1.0, 0.0};
+    spline.fit_points = {{0, 0, 0}, {2, 1, 0}, {5, -1, 0}};
+    for (const DwgVersion version : {DwgVersion::AC1018, DwgVersion::AC1032}) {
+      SCOPED_TRACE(std::to_string(degree) + " in " + std::to_string(static_cast<int>(version)));
+      auto [document, handle] = document_with(CadEntity(spline));
+      const Spline back = read_back_entity<Spline>(document, handle, version);
+      EXPECT_EQ(back.degree, degree);
+      EXPECT_DOUBLE_EQ(back.fit_tolerance, 0.25);
+      expect_near_named(back.start_tangent, spline.start_tangent, "start tangent");
+      expect_near_named(back.end_tangent, spline.end_tangent, "end tangent");
+      ASSERT_EQ(back.fit_points.size(), 3u);
+      for (std::size_t i = 0; i < 3; ++i) expect_near_named(back.fit_points[i], spline.fit_points[i], "fit point");
+    }
+  }
+}
+
 // The flat records of the simple kinds with every field distinct from its
 // neighbours and from its default: a field written from its neighbour, or
 // one dropped, shows in the kind's own comparison.
