@@ -49,6 +49,56 @@ TEST(DimStyle, StandardAndIso25Values) {
   EXPECT_EQ(iso.decimalSeparator, ".");
 }
 
+// Every number of the Standard style, as the style's field table gives it.
+TEST(DimStyle, StandardNumbers) {
+  const DimStyle standard = DimStyle::standard();
+  const std::pair<const char*, double DimStyle::*> reals[] = {
+      {"scale", &DimStyle::scale},
+      {"arrowSize", &DimStyle::arrowSize},
+      {"extOffset", &DimStyle::extOffset},
+      {"extExtend", &DimStyle::extExtend},
+      {"textHeight", &DimStyle::textHeight},
+      {"textGap", &DimStyle::textGap},
+      {"linearFactor", &DimStyle::linearFactor},
+      {"tickSize", &DimStyle::tickSize},
+      {"centerMark", &DimStyle::centerMark},
+      {"tolPlus", &DimStyle::tolPlus},
+      {"tolMinus", &DimStyle::tolMinus},
+      {"baselineSpacing", &DimStyle::baselineSpacing},
+      {"dimLineExtend", &DimStyle::dimLineExtend},
+      {"round", &DimStyle::round},
+      {"tolScale", &DimStyle::tolScale},
+      {"altFactor", &DimStyle::altFactor},
+      {"altRound", &DimStyle::altRound},
+      {"textVerticalPos", &DimStyle::textVerticalPos},
+      {"fixedExtLength", &DimStyle::fixedExtLength},
+      {"jogAngle", &DimStyle::jogAngle},
+      {"jogHeight", &DimStyle::jogHeight},
+      {"breakSize", &DimStyle::breakSize},
+  };
+  const double real_values[] = {1.0, 0.18, 0.0625, 0.18, 0.18, 0.09, 1.0, 0.0, 0.09, 0.0, 0.0,
+                                0.38, 0.0, 0.0, 1.0, 25.4, 0.0, 0.0, 1.0, 45.0, 1.5, 0.125};
+  static_assert(std::size(reals) == std::size(real_values));
+  for (std::size_t i = 0; i < std::size(reals); ++i) {
+    EXPECT_EQ(standard.*reals[i].second, real_values[i]) << reals[i].first;
+  }
+  const std::pair<std::uint8_t DimStyle::*, int> small[] = {
+      {&DimStyle::decimals, 4},           {&DimStyle::angularDecimals, 0},       {&DimStyle::textAbove, 0},
+      {&DimStyle::textFill, 0},           {&DimStyle::zeroSuppression, 0},       {&DimStyle::linearUnit, 2},
+      {&DimStyle::textJust, 0},           {&DimStyle::fractionFormat, 0},        {&DimStyle::tolDecimals, 4},
+      {&DimStyle::tolZeroSuppression, 0}, {&DimStyle::altDecimals, 2},           {&DimStyle::altUnit, 2},
+      {&DimStyle::altZeroSuppression, 0}, {&DimStyle::altTolDecimals, 2},        {&DimStyle::altTolZeroSuppression, 0},
+      {&DimStyle::angularUnit, 0},        {&DimStyle::fit, 3},                   {&DimStyle::textMove, 0},
+      {&DimStyle::tolJust, 1},            {&DimStyle::angularZeroSuppression, 0}, {&DimStyle::arcSymbol, 0},
+      {&DimStyle::textDirection, 0},
+  };
+  for (std::size_t i = 0; i < std::size(small); ++i) {
+    EXPECT_EQ(int{standard.*small[i].first}, small[i].second) << "small field " << i;
+  }
+  EXPECT_EQ(standard.dimLineweight, -2);
+  EXPECT_EQ(standard.extLineweight, -2);
+}
+
 TEST(DimStyle, DimVarField) {
   EXPECT_EQ(dim_var_field("DIMASZ"), "arrowSize");
   EXPECT_EQ(dim_var_field("dimasz"), "arrowSize");

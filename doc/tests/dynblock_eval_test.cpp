@@ -1136,6 +1136,8 @@ TEST(DynActions, MoveTurnsItsDisplacementByTheAngleOffset) {
       {1, quarter, {3, 3, 0}},  // (2, 0) turned to (0, 2)
       {0, quarter, {5, 1, 0}},  // no multiplier: (2, 0) as it is
       {1.5, 0, {6, 1, 0}},
+      {-1, quarter, {3, -1, 0}},  // only 0 is replaced: a negative multiplier turns and reverses
+      {-0.5, 0, {2, 1, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.multiplier);

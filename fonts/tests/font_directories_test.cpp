@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 
@@ -257,6 +258,35 @@ TEST(FontDirectories, ScanStopsAfter20000Entries) {
   std::ofstream(root / "many/n19999").close();
   EXPECT_FALSE(scan_font_directory({root / "many", root / "last"}, true).contains("late"));
   std::filesystem::remove_all(root);
+}
+
+// The process environment: each of the six variables fills its own field, and
+// a variable set to the empty text counts as unset. The variables are put back
+// as they were afterwards.
+TEST(FontDirectories, EnvironmentOfTheProcess) {
+  const std::pair<const char*, std::optional<std::string> FontEnvironment::*> vars[] = {
+      {"HOME", &FontEnvironment::home},
+      {"XDG_DATA_HOME", &FontEnvironment::xdg_data_home},
+      {"XDG_CONFIG_HOME", &FontEnvironment::xdg_config_home},
+      {"XDG_DATA_DIRS", &FontEnvironment::xdg_data_dirs},
+      {"FONTCONFIG_PATH", &FontEnvironment::fontconfig_path},
+      {"FONTCONFIG_FILE", &FontEnvironment::fontconfig_file},
+  };
+  std::vector<std::optional<std::string>> saved;
+  for (const auto& [name, field] : vars) {
+    const char* v = std::getenv(name);
+    saved.push_back(v ? std::optional<std::string>(v) : std::nullopt);
+  }
+  for (const auto& [name, field] : vars) ::setenv(name, (std::string("/value/of/") + name).c_str(), 1);
+  const FontEnvironment set = FontEnvironment::from_process();
+  for (const auto& [name, field] : vars) EXPECT_EQ(set.*field, std::string("/value/of/") + name) << name;
+  for (const auto& [name, field] : vars) ::setenv(name, "", 1);
+  const FontEnvironment empty = FontEnvironment::from_process();
+  for (const auto& [name, field] : vars) EXPECT_EQ(empty.*field, std::nullopt) << name;
+  for (std::size_t i = 0; i < std::size(vars); ++i) {
+    if (saved[i]) ::setenv(vars[i].first, saved[i]->c_str(), 1);
+    else ::unsetenv(vars[i].first);
+  }
 }
 
 }  // namespace

@@ -351,6 +351,12 @@ TEST(SpecialCodes, CodeEscapesGivePlainText) {
       {"\\A1;\\C2;\\H2.5x;\\Q15;\\T1.1;\\W0.8;\\c255;\\pxi2;x", "x"},  // codes with an argument
       {"1\\S1#2;", "1 1/2"},
       {"1\\S/2;", "1/2"},  // no digit first: no space
+      {"9\\S9/16;", "9 9/16"},  // the space test takes both ends of the digit range
+      {"0\\S0/1;", "0 0/1"},
+      {"1:\\S1/2;", "1:1/2"},  // ":" (after "9") and "/" (before "0") are no digits
+      {"1/\\S1/2;", "1/1/2"},
+      {"1\\S:2;", "1:2"},
+      {"1\\S/2/;", "1/2"},
       {"\\S1^;", "1"},
       {"a\\Xb", "a\\Xb"},                  // an unknown code stays as typed
       {"a\\\r", "a\\"},                    // backslash before a carriage return

@@ -186,14 +186,20 @@ TEST(ObjectWriterBlockRecords, InsertListAddsUnlistedReferences) {
   EXPECT_EQ(back.header.record.insert_handles, (std::vector<std::uint64_t>{kDoorInsert, 0xA08, 0xA18}));
 }
 
+// An overlay counts as an external reference here even without the
+// external-reference flag of its own.
 TEST(ObjectWriterBlockRecords, ExternalReferenceWritesNoEntities) {
+  for (const bool overlay : {false, true})
   for (DwgVersion version : {DwgVersion::AC1015, DwgVersion::AC1018}) {
-    SCOPED_TRACE(static_cast<int>(version));
+    SCOPED_TRACE(::testing::Message() << static_cast<int>(version) << (overlay ? " overlay" : " xref"));
     CadDocument document = door_document(version);
-    document.block_records.get_mut("Door")->is_xref = true;
+    BlockRecord* door = document.block_records.get_mut("Door");
+    door->is_xref = !overlay;
+    door->is_overlay = overlay;
     const ObjectWriterOutput output = write_block_objects(document);
     const HeaderBack back = block_header_back(output, version, kDoorRecord);
-    EXPECT_TRUE(back.header.record.is_xref);
+    EXPECT_EQ(back.header.record.is_xref, !overlay);
+    EXPECT_EQ(back.header.record.is_overlay, overlay);
     EXPECT_FALSE(back.header.has_owned_count);
     EXPECT_FALSE(back.header.first_entity_handle.has_value());
     EXPECT_FALSE(record_offset(output, kDoorFirstLine).has_value());

@@ -1666,6 +1666,50 @@ TEST(ObjectWriterMultiLeaders, RootsLinesBreaksAndTextComeBack) {
   }
 }
 
+// The yes/no fields of the text content, one at a time: each comes back in its
+// own place, with the column and background numbers around them.
+TEST(ObjectWriterMultiLeaders, TextContentFlagsAndColumnsComeBackInTheirOwnPlaces) {
+  using Flag = bool MultiLeaderContext::*;
+  const std::pair<const char*, Flag> flags[] = {
+      {"background colour on", &MultiLeaderContext::background_color_on},
+      {"background fill on", &MultiLeaderContext::background_fill_on},
+      {"column auto height", &MultiLeaderContext::column_auto_height},
+      {"column flow reversed", &MultiLeaderContext::column_flow_reversed},
+      {"word break", &MultiLeaderContext::word_break},
+  };
+  for (DwgVersion target : {DwgVersion::AC1018, DwgVersion::AC1024}) {
+    for (const auto& [name, set] : flags) {
+      SCOPED_TRACE(::testing::Message() << static_cast<int>(target) << " " << name);
+      MultiLeader leader = new_multileader();
+      leader.context.has_text = true;
+      leader.context.text = "Columns";
+      leader.context.line_spacing_style = 2;
+      leader.context.text_attachment = 3;
+      leader.context.flow_direction = 5;
+      leader.context.background_scale = 1.25;
+      leader.context.background_transparency = 7;
+      leader.context.column_type = 2;
+      leader.context.column_width = 4.5;
+      leader.context.column_gutter = 0.75;
+      leader.context.column_sizes = {2.5, 3.5};
+      // A new multileader breaks words; every flag starts off here.
+      for (const auto& [other, field] : flags) leader.context.*field = false;
+      leader.context.*set = true;
+      auto [document, handle] = document_with(CadEntity(leader));
+      add_entity_class(document, "MULTILEADER", "AcDbMLeader");
+      const MultiLeader back = read_back_entity<MultiLeader>(document, handle, target);
+      const MultiLeaderContext& c = back.context;
+      for (const auto& [other, field] : flags) EXPECT_EQ(c.*field, field == set) << other;
+      EXPECT_EQ((std::vector<int>{c.line_spacing_style, c.text_attachment, c.flow_direction, c.column_type}),
+                (std::vector<int>{2, 3, 5, 2}));
+      EXPECT_EQ(c.background_transparency, 7);
+      EXPECT_EQ((std::vector<double>{c.background_scale, c.column_width, c.column_gutter}),
+                (std::vector<double>{1.25, 4.5, 0.75}));
+      EXPECT_EQ(c.column_sizes, (std::vector<double>{2.5, 3.5}));
+    }
+  }
+}
+
 // The leader line weight comes back as its kind with the 16-bit value read
 // beside it.
 TEST(ObjectWriterMultiLeaders, LeaderLineWeightKeepsTheValueReadBesideItsKind) {

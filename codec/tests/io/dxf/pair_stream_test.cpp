@@ -471,6 +471,19 @@ TEST(BinaryPairReader, SentinelAndTruncation) {
   EXPECT_EQ(BinaryPairReader::create(std::string("AutoCAD Binary DXF\r\n\x1b\0\0\0", 24)).error().message(),
             "Parse error: Invalid binary DXF sentinel");
   EXPECT_EQ(BinaryPairReader::create(std::string(kBinaryDxfSentinel)).error().kind(), CadErrorKind::Io);
+  // Every one of the 22 bytes counts, the closing NUL as much as the letters:
+  // one changed byte at the first letter, the last letter, CR, LF, SUB or NUL
+  // is refused, with the same two bytes after the sentinel.
+  for (const std::size_t at : {std::size_t{0}, std::size_t{17}, std::size_t{18}, std::size_t{19}, std::size_t{20},
+                               std::size_t{21}}) {
+    std::string bytes(kBinaryDxfSentinel);
+    ASSERT_EQ(bytes.size(), 22u);
+    bytes[at] = static_cast<char>(bytes[at] ^ 0x01);
+    bytes += std::string("\0\x48", 2);
+    const auto created = BinaryPairReader::create(bytes);
+    ASSERT_FALSE(created.ok()) << at;
+    EXPECT_EQ(created.error().message(), "Parse error: Invalid binary DXF sentinel") << at;
+  }
 
   struct Case {
     std::string tail;

@@ -547,6 +547,22 @@ TEST(R12TableSections, LinetypeReferences) {
   EXPECT_TRUE(built.layers.empty());
 }
 
+// A layer names its linetype by position: the name it gets is the linetype's
+// name read in the drawing's code page, as the linetype record itself reads.
+// 0xC0 0xE1 are the Cyrillic letters U+0410 and U+0431 in Windows-1251.
+TEST(R12TableSections, LinetypeNamesByPositionInTheDrawingsCodePage) {
+  R12FixtureFile file = r12fx_file();
+  R12FixtureBytes name;
+  r12fx_text(name, "\xC0\xE1", 32);
+  file.patch(R12TableKind::Ltype, 1, 1, name);
+  const auto read = read_r12_tables(file.bytes, file.descriptors, "ANSI_1251");
+  ASSERT_TRUE(read.ok()) << read.error().message();
+  const std::string cyrillic = "\xD0\x90\xD0\xB1";
+  EXPECT_EQ(r12fx_list(read.value(), R12TableKind::Ltype).at(1).pairs.at(0).value, cyrillic);
+  expect_r12_pairs(r12fx_list(read.value(), R12TableKind::Layer).at(1).pairs,
+                   r12fx_pairs({{2, "WALLS"}, {70, "0"}, {62, "-3"}, {6, cyrillic.c_str()}}), "LAYER 1");
+}
+
 TEST(R12TableSections, SampleDrawings) {
   VORN_REQUIRE_SAMPLE_DRAWINGS(root);
   constexpr std::size_t kHeaderPositions[kR12TableCount] = {44, 54, 64, 74, 84, 1007, 1280, 1298, 1314, 1695};

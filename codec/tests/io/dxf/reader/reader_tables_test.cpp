@@ -548,5 +548,84 @@ TEST(ReaderTables, DimensionStyles) {
   EXPECT_EQ(r.document.record_xdata.at(0x28).records[0].application, "AcadAnnotative");
 }
 
+// Each DIMSTYLE group code sets its own variable. Every real and 16-bit code
+// of one record carries a value no other code carries, so a code read into a
+// neighbour's field shows as two wrong fields.
+TEST(ReaderTables, DimensionStyleCodesSetTheirOwnVariables) {
+  struct Real {
+    int code;
+    double DimStyleRecord::*field;
+  };
+  const Real reals[] = {
+      {40, &DimStyleRecord::dimscale}, {41, &DimStyleRecord::dimasz},   {42, &DimStyleRecord::dimexo},
+      {43, &DimStyleRecord::dimdli},   {44, &DimStyleRecord::dimexe},   {45, &DimStyleRecord::dimrnd},
+      {46, &DimStyleRecord::dimdle},   {47, &DimStyleRecord::dimtp},    {48, &DimStyleRecord::dimtm},
+      {49, &DimStyleRecord::dimfxl},   {140, &DimStyleRecord::dimtxt},  {141, &DimStyleRecord::dimcen},
+      {142, &DimStyleRecord::dimtsz},  {143, &DimStyleRecord::dimaltf}, {144, &DimStyleRecord::dimlfac},
+      {145, &DimStyleRecord::dimtvp},  {146, &DimStyleRecord::dimtfac}, {147, &DimStyleRecord::dimgap},
+      {148, &DimStyleRecord::dimaltrnd},
+  };
+  struct Integer {
+    int code;
+    std::int16_t DimStyleRecord::*field;
+  };
+  const Integer integers[] = {
+      {69, &DimStyleRecord::dimtfill},  {77, &DimStyleRecord::dimtad},    {78, &DimStyleRecord::dimzin},
+      {79, &DimStyleRecord::dimazin},   {171, &DimStyleRecord::dimaltd},  {176, &DimStyleRecord::dimclrd},
+      {177, &DimStyleRecord::dimclre},  {178, &DimStyleRecord::dimclrt},  {179, &DimStyleRecord::dimadec},
+      {270, &DimStyleRecord::dimunit},  {271, &DimStyleRecord::dimdec},   {272, &DimStyleRecord::dimtdec},
+      {273, &DimStyleRecord::dimaltu},  {274, &DimStyleRecord::dimalttd}, {275, &DimStyleRecord::dimaunit},
+      {276, &DimStyleRecord::dimfrac},  {277, &DimStyleRecord::dimlunit}, {278, &DimStyleRecord::dimdsep},
+      {279, &DimStyleRecord::dimtmove}, {280, &DimStyleRecord::dimjust},  {283, &DimStyleRecord::dimtolj},
+      {284, &DimStyleRecord::dimtzin},  {285, &DimStyleRecord::dimaltz},  {286, &DimStyleRecord::dimalttz},
+      {287, &DimStyleRecord::dimfit},   {289, &DimStyleRecord::dimatfit}, {371, &DimStyleRecord::dimlwd},
+      {372, &DimStyleRecord::dimlwe},
+  };
+  std::string text = dxf_text({{0, "TABLE"}, {2, "DIMSTYLE"}, {0, "DIMSTYLE"}, {2, "Coded"}, {105, "30"}});
+  for (const Real& r : reals) text += dxf_text({{r.code, std::to_string(r.code) + ".25"}});
+  for (const Integer& i : integers) text += dxf_text({{i.code, std::to_string(i.code)}});
+  TablesRead r = read_tables(text + dxf_text({{0, "ENDTAB"}}));
+  ASSERT_EQ(r.error, "");
+  const DimStyleRecord* coded = r.document.dim_styles.get("Coded");
+  ASSERT_NE(coded, nullptr);
+  for (const Real& real : reals) EXPECT_EQ(coded->*real.field, real.code + 0.25) << "code " << real.code;
+  for (const Integer& i : integers) EXPECT_EQ(coded->*i.field, i.code) << "code " << i.code;
+}
+
+// The yes/no codes: a record that turns one of them from its value in a bare
+// record leaves every other yes/no variable as the bare record has it.
+TEST(ReaderTables, DimensionStyleFlagCodesSetOnlyTheirOwnVariable) {
+  struct Flag {
+    int code;
+    bool DimStyleRecord::*field;
+  };
+  const Flag flags[] = {
+      {71, &DimStyleRecord::dimtol},   {72, &DimStyleRecord::dimlim},    {73, &DimStyleRecord::dimtih},
+      {74, &DimStyleRecord::dimtoh},   {75, &DimStyleRecord::dimse1},    {76, &DimStyleRecord::dimse2},
+      {170, &DimStyleRecord::dimalt},  {172, &DimStyleRecord::dimtofl},  {173, &DimStyleRecord::dimsah},
+      {174, &DimStyleRecord::dimtix},  {175, &DimStyleRecord::dimsoxd},  {281, &DimStyleRecord::dimsd1},
+      {282, &DimStyleRecord::dimsd2},  {288, &DimStyleRecord::dimupt},   {290, &DimStyleRecord::dimfxlon},
+      {294, &DimStyleRecord::dimtxtdirection},
+  };
+  TablesRead bare_read = read_tables({{0, "TABLE"}, {2, "DIMSTYLE"}, {0, "DIMSTYLE"}, {2, "Bare"}, {0, "ENDTAB"}});
+  const DimStyleRecord* bare = bare_read.document.dim_styles.get("Bare");
+  ASSERT_NE(bare, nullptr);
+  // The reader's own starting values: DIMTIH and DIMTOH on, every other flag off.
+  EXPECT_TRUE(bare->dimtih && bare->dimtoh);
+  EXPECT_FALSE(bare->dimtol || bare->dimsah || bare->dimalt || bare->dimfxlon);
+  for (const Flag& changed : flags) {
+    const bool value = !(bare->*changed.field);
+    TablesRead r = read_tables({{0, "TABLE"}, {2, "DIMSTYLE"}, {0, "DIMSTYLE"}, {2, "One"},
+                                {changed.code, value ? "1" : "0"}, {0, "ENDTAB"}});
+    ASSERT_EQ(r.error, "") << "code " << changed.code;
+    const DimStyleRecord* one = r.document.dim_styles.get("One");
+    ASSERT_NE(one, nullptr);
+    for (const Flag& f : flags) {
+      const bool want = f.field == changed.field ? value : bare->*f.field;
+      EXPECT_EQ(one->*f.field, want) << "code " << changed.code << " read, code " << f.code << " checked";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kestrand
