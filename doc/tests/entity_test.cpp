@@ -223,6 +223,19 @@ TEST(ColorJson, WritesAndReads) {
   EXPECT_EQ(*json_read_u64(Json::parse("0")), 0u);
   EXPECT_FALSE(json_read_u64(Json::parse("-1")).ok());
   EXPECT_EQ(*json_read_u8(Json::parse("255")), 255);
+  // A tree built in code holds small integers as signed ones: the unsigned
+  // readers still take their top value from them, and refuse one past it.
+  const Json u8_top(std::int64_t{255}), u16_top(std::int64_t{65535}), u32_top(std::int64_t{4294967295});
+  ASSERT_TRUE(u8_top.is_number_integer() && !u8_top.is_number_unsigned());
+  ASSERT_TRUE(json_read_u8(u8_top).ok());
+  EXPECT_EQ(*json_read_u8(u8_top), 255);
+  EXPECT_FALSE(json_read_u8(Json(std::int64_t{256})).ok());
+  ASSERT_TRUE(json_read_u16(u16_top).ok());
+  EXPECT_EQ(*json_read_u16(u16_top), 65535);
+  EXPECT_FALSE(json_read_u16(Json(std::int64_t{65536})).ok());
+  ASSERT_TRUE(json_read_u32(u32_top).ok());
+  EXPECT_EQ(*json_read_u32(u32_top), 4294967295u);
+  EXPECT_FALSE(json_read_u32(Json(std::int64_t{4294967296})).ok());
   EXPECT_EQ(json_read_bool(Json::parse("null")).error().message, "invalid type: null, expected a boolean");
   EXPECT_EQ(json_read_string(Json::parse("[1]")).error().message, "invalid type: sequence, expected a string");
   // A string in a message is quoted with its quote, backslash and control

@@ -203,10 +203,13 @@ TEST(Transform, AttributesAndMultiLineForm) {
 
 TEST(Transform, MultileaderBlocksFollowInsertRules) {
   MultiLeader ml;
-  ml.blocks.push_back(InsertData{});
+  InsertData block;
+  block.insertion = {4, 5, 6};
+  ml.blocks.push_back(block);
   ml.leaders.push_back(LeaderLine{{{{1, 0, 0}, {2, 0, 0}}}, {3, 0, 0}, 1.0});
   const MultiLeader mirrored = transformed(ml, kMirrorY);
   EXPECT_EQ(mirrored.blocks[0].scale.x, -1.0);
+  EXPECT_EQ(mirrored.blocks[0].insertion, (Point3{-4, 5, 6}));
   EXPECT_EQ(mirrored.leaders[0].lines[0][1].x, -2.0);
   EXPECT_EQ(mirrored.leaders[0].connection.x, -3.0);
   EXPECT_EQ(mirrored.leaders[0].dogleg_length, 1.0);
@@ -403,13 +406,16 @@ TEST(Transform, NestedSizesFollowTheScale) {
   EXPECT_EQ(moved_helix.turns, 4.0);
   EXPECT_NEAR(moved_helix.start_angle, kTransformPi / 2, 1e-12);
 
-  // An attribute's alignment point moves with the reference like its insertion.
+  // An attribute's alignment point moves with the reference like its insertion;
+  // the reference's own insertion point (z kept) moves too.
   Insert ref;
+  ref.insertion = {2, 1, 4};
   AttributeRecord att;
   att.insertion = {1, 0, 0};
   att.alignment_point = Point3{0, 1, 3};
   ref.attributes.push_back(att);
   const Insert moved_ref = transformed(ref, kTurnScaleMove);
+  EXPECT_EQ(moved_ref.insertion, (Point3{3, 4, 4}));
   ASSERT_EQ(moved_ref.attributes.size(), 1u);
   EXPECT_EQ(moved_ref.attributes[0].insertion, (Point3{5, 2, 0}));
   ASSERT_TRUE(moved_ref.attributes[0].alignment_point.has_value());

@@ -102,6 +102,48 @@ TEST(Multiline, CapsTakeTheEntitysStyle) {
   }
 }
 
+
+// The entity's linetype scale reaches both the element drawn with the
+// entity's linetype (BYBLOCK) and the cap. Open dashing of a pattern (d, -d)
+// scaled by s over a length L gives floor(L / (2 d s)) + 1 pieces, and one
+// continuous line when a single repetition is longer than L.
+TEST(Multiline, EntityLinetypeScaleDashesElementsAndCaps) {
+  struct Case {
+    double scale;
+    std::size_t element_pieces;  // the 10 long element, pattern (0.2, -0.2)
+    std::size_t cap_pieces;      // the 1 long cap across both elements
+  };
+  const Case cases[] = {
+      {1.0, 26, 3},  // repetition 0.4: 25 in 10, 2 in 1
+      {0.5, 51, 6},  // repetition 0.2: 50 in 10, 5 in 1
+      {2.0, 13, 2},  // repetition 0.8: 12 in 10, 1 in 1
+      {3.0, 9, 1},   // repetition 1.2: 8 in 10, longer than the cap
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scale);
+    testing::DrawingBuilder b;
+    b.drawing.linetypes.push_back(doc::Linetype::simple("Dashed", "", {0.2, -0.2}));
+    doc::MLine mline = two_element_mline();
+    mline.style.elements[1].color = Color::index(5);
+    mline.style.elements[1].linetype = "Continuous";
+    mline.style.start_cap.settings = doc::MlineCapSettings{true, false, false};
+    doc::EntityCommon green = testing::common_on();
+    green.color = Color::index(3);
+    green.linetype = "Dashed";
+    green.linetype_scale = c.scale;
+    b.add(mline, green);
+    const Scene scene = testing::build_model(b.drawing);
+    std::size_t red = 0, blue = 0, green_items = 0;
+    for (const SceneItem& item : scene.items) {
+      if (item.rgb == Rgb3{255, 0, 0}) ++red;
+      if (item.rgb == Rgb3{0, 0, 255}) ++blue;
+      if (item.rgb == Rgb3{0, 255, 0}) ++green_items;
+    }
+    EXPECT_EQ(red, c.element_pieces);
+    EXPECT_EQ(blue, 1u);
+    EXPECT_EQ(green_items, c.cap_pieces);
+  }
+}
 TEST(Multiline, FillOnlyWithAColourAndFillsOn) {
   for (const bool fill_areas : {true, false}) {
     SCOPED_TRACE(fill_areas);

@@ -997,6 +997,37 @@ TEST(ObjectDecoders, ExtendedObjectsTakeTheKindOfTheirMember) {
   }
 }
 
+// A render preset's values become its DXF groups in the DXF order: each of
+// the four flags its own 290, the environment image file after them. The
+// flags are set so that no two neighbours agree.
+TEST(ObjectDecoders, RenderSettingsGiveTheirGroupsInDxfOrder) {
+  DwgClassMap classes;
+  DxfClass c = DxfClass::make("RENDERSETTINGS", "AcDbRenderSettings");
+  c.class_number = 514;
+  classes[514] = c;
+  const DwgObjectReader reader = make_reader(DwgVersion::AC1018, classes);
+  RecordBuilder b(DwgVersion::AC1018, 0x2A);
+  b.main.write_bit_long(2);
+  b.write_text("Draft");
+  for (const bool flag : {true, false, true, false}) b.main.write_bit(flag);
+  b.write_text("sky.png");
+  b.write_text("quick");
+  b.main.write_bit_long(3);
+  const Decoded decoded = decode(reader, 514, b);
+  ASSERT_TRUE(decoded.taken);
+  EXPECT_FALSE(decoded.failed);
+  const ExtendedObject* object = decoded.object()->as<ExtendedObject>();
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(object_type_name(*decoded.object()), std::vector<std::string>{"RENDERSETTINGS"});
+  // Fog on, fog background off, back faces on, environment image off; no
+  // predefined bit before AC1027, so the last flag is false.
+  const std::vector<DataItem> expected = {
+      {90, std::int32_t{2}}, {1, std::string("Draft")},   {290, true},         {290, false},
+      {290, true},           {290, false},               {1, std::string("sky.png")},
+      {1, std::string("quick")}, {90, std::int32_t{3}},  {290, false}};
+  EXPECT_EQ(object->data.items, expected);
+}
+
 // The column heights and column records of an MTEXT context record.
 std::pair<std::size_t, std::size_t> columns_of(const ObjectContextData& data) {
   const auto* mtext = std::get_if<MTextContext>(&data.payload);

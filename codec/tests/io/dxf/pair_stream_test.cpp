@@ -517,6 +517,47 @@ TEST(BinaryPairReader, SentinelAndTruncation) {
   }
 }
 
+// A value whose last byte is the last byte of the data is whole: the pair is
+// read and the stream then ends cleanly, for every fixed-width kind.
+TEST(BinaryPairReader, ValueEndingAtTheLastByteIsWhole) {
+  struct Case {
+    std::string tail;  // code and value
+    const char* text;
+  };
+  const Case cases[] = {
+      {std::string("\x22\x01\x01", 3), "1"},                            // 290: a bool, one byte
+      {std::string("\x46\x00\x02\x01", 4), "258"},                      // 70: an Int16
+      {std::string("\x5A\x00\xFE\xFF\xFF\xFF", 6), "-2"},               // 90: an Int32
+      {std::string("\xA0\x00\x05\x00\x00\x00\x00\x00\x00\x00", 10), "5"},  // 160: an Int64
+      {std::string("\x0A\x00\x00\x00\x00\x00\x00\x00\xF8\x3F", 10), "1.5"},  // 10: a real
+      {std::string("\x36\x01\x01\xAB", 4), "AB"},                        // 310: a one-byte chunk
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string bytes(kBinaryDxfSentinel);
+    bytes += std::string("\x00\x00X\x00", 4);  // a first pair of two-byte codes
+    bytes += c.tail;
+    // Held in a buffer of its exact size, so a read past the data is seen.
+    const std::vector<char> exact(bytes.begin(), bytes.end());
+    auto reader = BinaryPairReader::create(std::string_view(exact.data(), exact.size()));
+    ASSERT_TRUE(reader.ok());
+    ASSERT_FALSE(reader->one_byte_codes());
+    EXPECT_EQ(next(*reader).text, "X");
+    PairResult result = reader->next_group_pair();
+    ASSERT_TRUE(result.ok()) << result.error().message();
+    ASSERT_TRUE(result.value().has_value());
+    EXPECT_EQ(result.value()->text, c.text);
+    EXPECT_TRUE(at_end(*reader));
+  }
+  // The bool's byte missing is a value cut short.
+  std::string cut(kBinaryDxfSentinel);
+  cut += std::string("\x00\x00X\x00\x22\x01", 6);
+  auto reader = BinaryPairReader::create(cut);
+  ASSERT_TRUE(reader.ok());
+  EXPECT_EQ(next(*reader).text, "X");
+  EXPECT_FALSE(reader->next_group_pair().ok());
+}
+
 // Data that ends inside the code that follows the escape byte 255 ends the
 // stream; nothing past the data is read (the bytes are held in a buffer of
 // their exact size, so a read past it is seen).

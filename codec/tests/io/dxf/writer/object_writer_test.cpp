@@ -350,6 +350,16 @@ TEST(TableEntityWriter, EachOverrideFlagSelectsItsOwnGroups) {
     tail.erase(tail.begin());
     EXPECT_EQ(tail, c.overrides);
   }
+  // A cell without a text style name writes no group 7 under its text-style
+  // bit either, as the full form leaves it out: the height alone follows.
+  cell.text_style.clear();
+  cell.override_flags = 0x10 | 0x20;
+  Fixture f(DwgVersion::AC1018);
+  ASSERT_TRUE(write_entity(f.context, CadEntity(table), 0x1F).ok());
+  std::vector<std::string> tail = from(cell_runs(f.groups()).at(0), "1|x");
+  ASSERT_FALSE(tail.empty());
+  tail.erase(tail.begin());
+  EXPECT_EQ(tail, (std::vector<std::string>{"140|0.3"}));
 }
 
 TEST(TableEntityWriter, ValueWithoutTextKeepsTheCellText) {
