@@ -169,6 +169,11 @@ TEST(InlineFormat, LineFlagsAlignmentAndTrueColour) {
       {"\\A0;\\A3;A", false, false, 0, ColorOverride::none()},
       {"\\A0;\\A-1;A", false, false, 0, ColorOverride::none()},
       {"\\A0;\\A-;A", false, false, 0, ColorOverride::none()},
+      // The argument is trimmed of blanks before it is read.
+      {"\\A 2\t;A", false, false, 2, ColorOverride::none()},
+      {"\\A0;\\A +1 ;A", false, false, 1, ColorOverride::none()},
+      {"\\C 5 ;A", false, false, 1, ColorOverride::index(5)},
+      {"\\c\t255 ;A", false, false, 1, ColorOverride::true_color(255)},
       {"\\c+16777216;A", false, false, 1, ColorOverride::true_color(0)},
       {"\\c4294967295;A", false, false, 1, ColorOverride::true_color(0xFFFFFF)},
       {"\\C5;\\c4294967296;A", false, false, 1, ColorOverride::index(5)},

@@ -300,6 +300,49 @@ TEST(ObjectWriterCommonData, StoredReactorsAndExtensionDictionaryOfTheRecord) {
   }
 }
 
+
+// A record that names no extension dictionary of its own gets the dictionary
+// the document files under it (owner = the record). A dictionary owned by
+// another dictionary is an entry of that dictionary, not its extension
+// dictionary, and a dictionary with owner 0 belongs to no record.
+TEST(ObjectWriterCommonData, ADictionaryOwnedByTheRecordIsItsExtensionDictionary) {
+  constexpr std::uint64_t kRecord = 0x5000, kOwned = 0x5100, kNested = 0x5110, kLoose = 0x5120;
+  constexpr std::uint64_t kTwice = 0x5010, kFirst = 0x5130, kSecond = 0x5140;
+  const auto dictionary_owned_by = [](std::uint64_t handle, std::uint64_t owner) {
+    Dictionary dictionary;
+    dictionary.common.handle = handle;
+    dictionary.common.owner = owner;
+    return CadObject(dictionary);
+  };
+  for (DwgVersion version : {DwgVersion::AC1015, DwgVersion::AC1032}) {
+    SCOPED_TRACE(static_cast<int>(version));
+    CadDocument document = document_for(version);
+    document.objects.insert(kOwned, dictionary_owned_by(kOwned, kRecord));
+    document.objects.insert(kNested, dictionary_owned_by(kNested, kOwned));
+    document.objects.insert(kLoose, dictionary_owned_by(kLoose, 0));
+    document.objects.insert(kSecond, dictionary_owned_by(kSecond, kTwice));
+    document.objects.insert(kFirst, dictionary_owned_by(kFirst, kTwice));
+    DwgObjectWriter writer = writer_for(document);
+    ASSERT_NE(writer.extension_dictionaries, nullptr);
+    const auto& index = *writer.extension_dictionaries;
+    ASSERT_TRUE(index.contains(kRecord));
+    EXPECT_EQ(index.at(kRecord), kOwned);
+    EXPECT_FALSE(index.contains(kOwned));  // kNested is an entry of kOwned
+    EXPECT_FALSE(index.contains(0));
+    // Two dictionaries under one record: one of them is kept.
+    ASSERT_TRUE(index.contains(kTwice));
+    EXPECT_TRUE(index.at(kTwice) == kFirst || index.at(kTwice) == kSecond) << index.at(kTwice);
+
+    write_common_object_data(writer, 0x2A, kRecord, 0, {}, 0, false, std::nullopt, {}, false);
+    finish_object_record(writer, kRecord);
+    auto reader = DwgObjectReader::create(make_dwg_bytes(writer.output), version, {});
+    ASSERT_TRUE(reader.ok());
+    auto streams = read_object_record_at(reader.value(), 0);
+    ASSERT_TRUE(streams.ok());
+    const ObjectCommonData common = read_object_common_data(reader.value(), streams.value().reader, 0x2A);
+    EXPECT_EQ(common.extension_dictionary, kOwned);
+  }
+}
 TEST(ObjectWriterCommonData, MainStreamOfAnAc1018Object) {
   const CadDocument document = document_for(DwgVersion::AC1018);
   DwgObjectWriter writer = writer_for(document);

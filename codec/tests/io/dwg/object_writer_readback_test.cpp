@@ -1630,9 +1630,30 @@ TEST(ObjectWriterMultiLeaders, RootsLinesBreaksAndTextComeBack) {
     leader.arrowhead_size = 0.5625;
     leader.block_scale = Vector3{1.5, 2.5, 3.5};
     leader.block_rotation = 0.6875;
+    // Block attributes, each field distinct, more than one byte's worth so
+    // that the count needs its full width; then the fields after them.
+    for (int i = 0; i < 300; ++i) {
+      MultiLeaderBlockAttribute attribute;
+      attribute.attdef_handle = 0x1000 + i;
+      attribute.index = static_cast<std::int16_t>(i + 2);
+      attribute.width = 1.25 + i;
+      attribute.text = "A" + std::to_string(i);
+      leader.block_attributes.push_back(attribute);
+    }
+    leader.text_direction_negative = true;
     auto [document, handle] = document_with(CadEntity(leader));
     add_entity_class(document, "MULTILEADER", "AcDbMLeader");
     const MultiLeader back = read_back_entity<MultiLeader>(document, handle, target);
+    ASSERT_EQ(back.block_attributes.size(), 300u);
+    for (std::size_t i = 0; i < 300; ++i) {
+      const MultiLeaderBlockAttribute& want = leader.block_attributes[i];
+      const MultiLeaderBlockAttribute& got = back.block_attributes[i];
+      EXPECT_EQ(got.attdef_handle, want.attdef_handle) << i;
+      EXPECT_EQ(got.index, want.index) << i;
+      EXPECT_DOUBLE_EQ(got.width, want.width) << i;
+      EXPECT_EQ(got.text, want.text) << i;
+    }
+    EXPECT_TRUE(back.text_direction_negative);
     ASSERT_EQ(back.context.roots.size(), 1u);
     ASSERT_EQ(back.context.roots[0].lines.size(), 1u);
     const MultiLeaderLine& read = back.context.roots[0].lines[0];
