@@ -398,6 +398,40 @@ TEST(ClipRect, ConstructionLinesAcrossAnOffsetRectangle) {
   }
 }
 
+// The reach of a construction line is measured from the rectangle's own
+// centre: a base point that lies where the centre would be if one of its
+// coordinates came from the other axis is 1000 units from the real centre, so
+// the line must still reach the rectangle 995 to 1005 units away. Rectangle
+// 1000..1010 x 0..10 has centre (1005, 5); 0..10 x 1000..1010 has (5, 1005).
+TEST(ClipRect, ConstructionLineReachIsMeasuredFromTheRectangleCentre) {
+  struct Case {
+    const char* name;
+    ClipRect rect;
+    bool ray;
+    Vec2 d;
+    std::array<Vec2, 2> expected;
+  };
+  const Vec2 p{1005, 1005};
+  const Case cases[] = {
+      {"line down through a rectangle far along x", ClipRect{1000, 0, 1010, 10}, false, {0, -1},
+       {Vec2{1005, 10}, Vec2{1005, 0}}},
+      {"ray down through a rectangle far along x", ClipRect{1000, 0, 1010, 10}, true, {0, -2},
+       {Vec2{1005, 10}, Vec2{1005, 0}}},
+      {"line left through a rectangle far along y", ClipRect{0, 1000, 10, 1010}, false, {-1, 0},
+       {Vec2{10, 1005}, Vec2{0, 1005}}},
+      {"ray left through a rectangle far along y", ClipRect{0, 1000, 10, 1010}, true, {-4, 0},
+       {Vec2{10, 1005}, Vec2{0, 1005}}},
+  };
+  for (const Case& c : cases) {
+    const auto line = clip_line_to_rect(c.ray, c.rect, p, c.d);
+    ASSERT_TRUE(line) << c.name;
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_NEAR((*line)[i].x, c.expected[i].x, 1e-9) << c.name << " " << i;
+      EXPECT_NEAR((*line)[i].y, c.expected[i].y, 1e-9) << c.name << " " << i;
+    }
+  }
+}
+
 // Polygons cut by the sides of a rectangle whose four bounds all differ:
 // each side cuts against its own bound.
 TEST(ClipRect, PolygonsCutByEachSideOfAnOffsetRectangle) {

@@ -61,6 +61,34 @@ TEST(ObjectWriterFields, FieldComesBackWithValuesAndHandles) {
   }
 }
 
+// A field's own extended data goes out with its common data: the group of a
+// registered application comes back with its items, and the group of an
+// application the drawing does not register is left out.
+TEST(ObjectWriterFields, FieldKeepsTheExtendedDataOfRegisteredApplications) {
+  CadDocument document = new_document();
+  insert_class(document.classes, DxfClass::make("FIELD", "AcDbField"));
+  ASSERT_TRUE(document.app_ids.add(AppIdRecord{"APP1", 0x7001}).ok());
+  Field field;
+  field.evaluator_id = "_text";
+  field.field_code = "%<\\AcVar Date>%";
+  field.extended_data.push_record(
+      ExtendedDataRecord("APP1", {ExtendedDataItem::string("kept"), ExtendedDataItem::int16(7)}));
+  field.extended_data.push_record(ExtendedDataRecord("UNLISTED", {ExtendedDataItem::string("dropped")}));
+  const std::uint64_t handle = insert_test_object(document, CadObject(field));
+  for (DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1018, DwgVersion::AC1032}) {
+    SCOPED_TRACE(static_cast<int>(target));
+    const ReadBack back = read_back_with_no_failure(document, target);
+    const Field* read = back.document.objects.find_as<Field>(handle);
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->extended_data.records.size(), 1u);
+    const ExtendedDataRecord& record = read->extended_data.records[0];
+    EXPECT_EQ(record.application, "APP1");
+    ASSERT_EQ(record.items.size(), 2u);
+    EXPECT_EQ(record.items[0].text, "kept");
+    EXPECT_EQ(record.items[1], ExtendedDataItem::int16(7));
+  }
+}
+
 // DBCOLOR: a colour number before AC1018 (the nearest palette entry for an
 // RGB colour); from AC1018 the colour word, the name flags and the names
 // present.

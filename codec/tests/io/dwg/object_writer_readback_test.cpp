@@ -1731,6 +1731,24 @@ TEST(ObjectWriterMultiLeaders, TextContentFlagsAndColumnsComeBackInTheirOwnPlace
   }
 }
 
+// The three colours of a multileader (leader line, text, block content) each
+// come back to their own field, in a release without and with true colours.
+TEST(ObjectWriterMultiLeaders, LineTextAndBlockColoursComeBackToTheirOwnFields) {
+  for (DwgVersion target : {DwgVersion::AC1015, DwgVersion::AC1024}) {
+    SCOPED_TRACE(static_cast<int>(target));
+    MultiLeader leader = new_multileader();
+    leader.leader_line_color = CadColor::index(1);
+    leader.text_color = CadColor::index(5);
+    leader.block_color = CadColor::index(6);
+    auto [document, handle] = document_with(CadEntity(leader));
+    add_entity_class(document, "MULTILEADER", "AcDbMLeader");
+    const MultiLeader back = read_back_entity<MultiLeader>(document, handle, target);
+    EXPECT_EQ(back.leader_line_color, CadColor::index(1));
+    EXPECT_EQ(back.text_color, CadColor::index(5));
+    EXPECT_EQ(back.block_color, CadColor::index(6));
+  }
+}
+
 // The leader line weight comes back as its kind with the 16-bit value read
 // beside it.
 TEST(ObjectWriterMultiLeaders, LeaderLineWeightKeepsTheValueReadBesideItsKind) {

@@ -272,6 +272,32 @@ TEST(ObjectDynamicBlock, VisibilityStatesTakeTheirHandlesInTurn) {
   EXPECT_FALSE(body.first_flag);
 }
 
+// The second handle list of the states (counts 95, handles 333) keeps its
+// own counts and its own place in the list: On takes none of D, E, F and Off
+// takes the next two, whatever the counts of the first list (94, 332) are.
+TEST(ObjectDynamicBlock, VisibilityStatesTakeTheirSecondHandlesByTheirOwnCounts) {
+  const auto run = read_objects(pairs_text({{0, "BLOCKVISIBILITYPARAMETER"}, {5, "51"},
+                                            {100, "AcDbBlockVisibilityParameter"}, {303, "On"}, {94, "2"}, {95, "0"},
+                                            {303, "Off"}, {94, "1"}, {95, "2"}, {332, "A"}, {332, "B"}, {332, "C"},
+                                            {333, "D"}, {333, "E"}, {333, "F"}}));
+  ASSERT_EQ(run.error, "");
+  const BlockVisibilityParameter* parameter = object_at<BlockVisibilityParameter>(run, 0x51);
+  ASSERT_NE(parameter, nullptr);
+  ASSERT_EQ(parameter->data.states.size(), 2u);
+  EXPECT_EQ(parameter->data.states[0].name, "On");
+  EXPECT_EQ(parameter->data.states[0].entities, (std::vector<std::uint64_t>{0xA, 0xB}));
+  EXPECT_TRUE(parameter->data.states[0].nodes.empty());
+  EXPECT_EQ(parameter->data.states[1].name, "Off");
+  EXPECT_EQ(parameter->data.states[1].entities, (std::vector<std::uint64_t>{0xC}));
+  EXPECT_EQ(parameter->data.states[1].nodes, (std::vector<std::uint64_t>{0xD, 0xE}));
+  // The body beside the record holds the same lists.
+  ASSERT_NE(parameter->typed.get(), nullptr);
+  const auto& body = std::get<VisibilityParameter>(std::get<DynamicBlockBody>(parameter->typed.get()->record));
+  ASSERT_EQ(body.states.size(), 2u);
+  EXPECT_TRUE(body.states[0].second_handles.empty());
+  EXPECT_EQ(body.states[1].second_handles, (std::vector<std::uint64_t>{0xD, 0xE}));
+}
+
 TEST(ObjectDynamicBlock, ValueSetsReadTheirOwnCodes) {
   const auto linear = read_objects(pairs_text({{0, "BLOCKLINEARPARAMETER"}, {5, "60"},
                                                {100, "AcDbBlock2PtParameter"}, {91, "8"}, {91, "x"}, {177, "70000"},

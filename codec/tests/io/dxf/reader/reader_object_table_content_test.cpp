@@ -138,6 +138,11 @@ TEST(ReaderObjectTableContent, ValuesAndTheirTypes) {
       {"90\n6\n", 0, 6, "", {}},
       {"90\n4\n94\n12\n302\nshown\n", 4, 4, "", {}},
       {"90\n4\n94\n13\n302\nshown\n", 4, 4, "shown", {}},
+      // Only a 94 of 12 read before the 302 drops it: none read, a later 13,
+      // or a 12 that comes after the text keep it.
+      {"90\n4\n302\nshown\n", 4, 4, "shown", {}},
+      {"90\n4\n94\n12\n94\n13\n302\nshown\n", 4, 4, "shown", {}},
+      {"90\n4\n302\nshown\n94\n12\n", 4, 4, "shown", {}},
       {"90\n8\n310\n0A1Z2b\n", 8, 8, "", {0x0A, 0x2B}},
       {"90\n8\n319\n0C\n", 8, 8, "", {0x0C}},
       {"90\n512\n", 512, 512, "", {}},
