@@ -113,6 +113,10 @@ TEST(DimStyle, SingleOverrideTable) {
       {"DIMTIH", "", true, "textInsideHorizontal", false},
       {"DIMTIH", 0, true, "textInsideHorizontal", false},
       {"DIMTIH", nullptr, false, "textInsideHorizontal", true},
+      // textInside is the start of an earlier field's name (textInsideHorizontal):
+      // DIMTIX sets its own field.
+      {"DIMTIX", 1, true, "textInside", true},
+      {"DIMTIX", "yes", true, "textInside", true},
       {"DIMTXSTY", 5, true, "textStyle", "5"},
       {"DIMTXSTY", 1.0, true, "textStyle", "1.0"},
       {"DIMTXSTY", 2.5, true, "textStyle", "2.5"},
