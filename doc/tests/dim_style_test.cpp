@@ -163,6 +163,10 @@ TEST(DimStyle, SingleOverrideTable) {
       {"DIMTIH", "", true, "textInsideHorizontal", false},
       {"DIMTIH", 0, true, "textInsideHorizontal", false},
       {"DIMTIH", nullptr, false, "textInsideHorizontal", true},
+      // textInside is the start of an earlier field's name (textInsideHorizontal):
+      // DIMTIX sets its own field.
+      {"DIMTIX", 1, true, "textInside", true},
+      {"DIMTIX", "yes", true, "textInside", true},
       {"DIMTXSTY", 5, true, "textStyle", "5"},
       {"DIMTXSTY", 1.0, true, "textStyle", "1.0"},
       {"DIMTXSTY", 2.5, true, "textStyle", "2.5"},
@@ -180,6 +184,11 @@ TEST(DimStyle, SingleOverrideTable) {
       // The edges of the range table: each bound itself is applied, one step past it is not.
       {"DIMSCALE", 0, true, "scale", 0},
       {"DIMSCALE", -0.5, false, "scale", 1.0},
+      {"DIMASZ", -0.25, false, "arrowSize", 0.18},
+      {"DIMTSZ", -0.1, false, "tickSize", 0.0},
+      {"DIMBREAKSIZE", -1, false, "breakSize", 0.125},
+      {"DIMFXL", -0.5, false, "fixedExtLength", 1.0},
+      {"DIMFXL", 0, true, "fixedExtLength", 0},
       {"DIMTFAC", 0, false, "tolScale", 1.0},
       {"DIMTFAC", 0.5, true, "tolScale", 0.5},
       {"DIMDEC", 8, true, "decimals", 8},

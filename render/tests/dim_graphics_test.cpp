@@ -1542,6 +1542,49 @@ TEST(DimensionScene, TextUnderABlockSolidGetsNoFill) {
   }
 }
 
+// Covered means strictly inside: a SOLID whose edges run exactly along the
+// text's fill box has the box corners on its edges, so the text keeps its
+// fill; the same SOLID grown a little around the box covers it.
+TEST(DimensionScene, BlockSolidCoversTheTextOnlyStrictlyInside) {
+  struct Case {
+    double grow;  // how far the SOLID reaches past the fill box on each side
+    std::size_t fills;
+  };
+  for (const Case c : {Case{0.0, 1u}, Case{0.01, 0u}}) {
+    testing::DrawingBuilder b;
+    doc::DimStyle style = doc::DimStyle::standard();
+    style.name = "Filled";
+    style.textFill = 2;
+    style.textFillColor = doc::Color::index(3);
+    b.drawing.dim_styles.push_back(style);
+    doc::Text text;
+    text.text = "10";
+    text.insertion = {4, 0.5, 0};
+    const doc::Entity text_record{doc::EntityKind{text}, testing::common_on(), doc::Handle{0x11}};
+    // The fill box of an unrotated text is axis-aligned, grown by |DIMGAP| x DIMSCALE.
+    const auto box = dimension_text_box(b.drawing, text_record, std::fabs(style.textGap) * style.scale);
+    ASSERT_TRUE(box.has_value());
+    const double x0 = (*box)[0].x - c.grow, y0 = (*box)[0].y - c.grow;
+    const double x1 = (*box)[2].x + c.grow, y1 = (*box)[2].y + c.grow;
+    doc::Block block;
+    block.name = "*D1";
+    doc::Solid solid;
+    solid.corners = {doc::Point3{x0, y0, 0}, doc::Point3{x1, y0, 0}, doc::Point3{x0, y1, 0}, doc::Point3{x1, y1, 0}};
+    block.store.insert(doc::Entity{doc::EntityKind{solid}, testing::common_on(), doc::Handle{0x10}});
+    block.store.insert(text_record);
+    b.drawing.blocks.insert(block);
+    auto d = dimension_of(doc::DimensionKind::rotated(0.0), {5, 3}, {0, 0}, {10, 0});
+    d.style_name = "Filled";
+    d.block_name = "*D1";
+    b.add(d);
+    const Scene scene = testing::build_model(b.drawing);
+    std::size_t fills = 0;
+    for (const SceneItem& item : scene.items)
+      fills += item.uses_fill_pool() && item.rgb == std::array<std::uint8_t, 3>{0, 255, 0} ? 1 : 0;
+    EXPECT_EQ(fills, c.fills) << c.grow;
+  }
+}
+
 TEST(DimensionScene, LinetypeNames) {
   doc::Drawing drawing = doc::Drawing::new_default();
   doc::Linetype dashed = doc::Linetype::simple("Dashed", "", {0.5, -0.25});

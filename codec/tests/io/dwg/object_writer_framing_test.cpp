@@ -259,7 +259,8 @@ TEST(ObjectWriterCommonData, OwnerReactorsAndDictionaryForms) {
 
 // Without reactors from the caller the record's stored reactors go out; the
 // extension dictionary the document names for the record goes out only when
-// the document holds that object.
+// the document holds that object. A record without a stored reference gets
+// the dictionary it owns (one whose owner is not itself a dictionary).
 TEST(ObjectWriterCommonData, StoredReactorsAndExtensionDictionaryOfTheRecord) {
   constexpr std::uint64_t kHandle = 0x5000, kHeld = 0x5100, kMissing = 0x5200;
   const std::vector<std::uint64_t> stored = {0x5301, 0x5302};
@@ -269,11 +270,13 @@ TEST(ObjectWriterCommonData, StoredReactorsAndExtensionDictionaryOfTheRecord) {
     std::vector<std::uint64_t> caller;
     std::vector<std::uint64_t> reactors;
     std::uint64_t written_dictionary;
+    bool owned_only;  // no stored reference: the held dictionary's owner is the record
   };
   const Case cases[] = {
-      {"stored reactors and a held dictionary", kHeld, {}, stored, kHeld},
-      {"the caller's reactors replace the stored ones", kHeld, {0x5401}, {0x5401}, kHeld},
-      {"a dictionary the document does not hold", kMissing, {}, stored, 0},
+      {"stored reactors and a held dictionary", kHeld, {}, stored, kHeld, false},
+      {"the caller's reactors replace the stored ones", kHeld, {0x5401}, {0x5401}, kHeld, false},
+      {"a dictionary the document does not hold", kMissing, {}, stored, 0, false},
+      {"a dictionary the record owns, found through the owner index", 0, {}, stored, kHeld, true},
   };
   for (DwgVersion version : {DwgVersion::AC1015, DwgVersion::AC1032}) {
     for (const Case& c : cases) {
@@ -281,10 +284,10 @@ TEST(ObjectWriterCommonData, StoredReactorsAndExtensionDictionaryOfTheRecord) {
       CadDocument document = document_for(version);
       Dictionary dictionary;
       dictionary.common.handle = kHeld;
-      dictionary.common.owner = document.header.named_objects_dictionary_handle;
+      dictionary.common.owner = c.owned_only ? kHandle : document.header.named_objects_dictionary_handle;
       document.objects.insert(kHeld, CadObject(dictionary));
       document.record_reactors[kHandle] = stored;
-      document.record_xdictionaries[kHandle] = c.dictionary;
+      if (!c.owned_only) document.record_xdictionaries[kHandle] = c.dictionary;
       DwgObjectWriter writer = writer_for(document);
       write_common_object_data(writer, 0x2A, kHandle, 0, c.caller, c.caller.size(), false, std::nullopt, {}, false);
       finish_object_record(writer, kHandle);

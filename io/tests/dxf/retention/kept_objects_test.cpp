@@ -67,6 +67,7 @@ TEST(KeptObjects, DirectOwnersDuplicatesCyclesAndMissingHandles) {
   const std::string objects = kRoot +
                               "0\nXRECORD\n5\n60\n330\n50\n"   // owned by an unmodelled entity
                               "0\nXRECORD\n5\n61\n330\n30\n"   // owned directly by a LINE
+                              "0\nXRECORD\n5\n63\n330\n99\n"   // owned by a handle no record has
                               "0\nDICTIONARY\n5\nE\n330\nC\n"
                               "0\nXRECORD\n5\n62\n330\nE\n"
                               "0\nXRECORD\n5\n62\n330\nE\n"    // the same handle again

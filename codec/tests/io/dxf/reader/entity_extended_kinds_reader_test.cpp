@@ -48,6 +48,10 @@ TEST(EntityExtendedKinds, AngularConstraintExpressionValues) {
       {{{10, "2.5"}, {20, "3.5"}}, Point2Value{2.5, 3.5}, 0},
       {{{20, "3.5"}}, Point2Value{0.0, 3.5}, 0},
       {{{10, "2.5"}, {20, "3.5"}, {40, "1.0"}}, 1.0, 0},
+      // A real group that carries no number reads as 0.0.
+      {{{40, "abc"}}, 0.0, 0},
+      {{{10, "x"}, {20, "3.5"}}, Point2Value{0.0, 3.5}, 0},
+      {{{10, "2.5"}, {20, ""}}, Point2Value{2.5, 0.0}, 0},
       {{{91, "1F"}}, HandleValue{0x1F}, 0},
       {{{1, "d1"}}, std::string("d1"), 0},
   };

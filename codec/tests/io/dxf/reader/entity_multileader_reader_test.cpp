@@ -48,6 +48,21 @@ TEST(EntityMultiLeaderReader, BlockAttributes) {
   EXPECT_EQ(m.block_attributes[2].attdef_handle, 0x1Cu) << "the open attribute is kept at the end";
 }
 
+// Each 345 is the handle of the arrowhead override its preceding 94 opened,
+// so with several overrides every one keeps its own handle.
+TEST(EntityMultiLeaderReader, EachArrowheadHandleBelongsToTheLatestOverride) {
+  const MultiLeader m = read_leader({{94, "1"}, {345, "2A"}, {94, "2"}, {345, "2B"}, {94, "3"}, {94, "4"}, {345, "2C"}});
+  ASSERT_EQ(m.arrowhead_overrides.size(), 4u);
+  EXPECT_EQ(m.arrowhead_overrides[0].index, 1);
+  EXPECT_EQ(m.arrowhead_overrides[0].handle, 0x2Au);
+  EXPECT_EQ(m.arrowhead_overrides[1].index, 2);
+  EXPECT_EQ(m.arrowhead_overrides[1].handle, 0x2Bu);
+  EXPECT_EQ(m.arrowhead_overrides[2].index, 3);
+  EXPECT_FALSE(m.arrowhead_overrides[2].handle) << "a 94 without its 345 has no handle";
+  EXPECT_EQ(m.arrowhead_overrides[3].index, 4);
+  EXPECT_EQ(m.arrowhead_overrides[3].handle, 0x2Cu);
+}
+
 TEST(EntityMultiLeaderReader, EntityGroups) {
   const MultiLeader m = read_leader({{345, "2E"},
                                      {94, "0"},

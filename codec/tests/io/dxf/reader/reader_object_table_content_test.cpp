@@ -316,7 +316,7 @@ TEST(ReaderObjectTableContent, GridFormatFieldsAndEdgeSlots) {
   };
   const std::string format = "1\nTABLEFORMAT_BEGIN\n170\n1\n" +
                              grid("1", "40\n0.5\n62\n3\n90\n7\n92\n-2\n93\n1\n340\n2A\n") +
-                             grid("4", "92\n25\n93\n0\n340\n0\n") + grid("8", "92\n-1\n93\n300\n") +
+                             grid("4", "92\n25\n93\n0\n340\n0\n") + grid("8", "92\n-1\n93\n300\n340\n100000000\n") +
                              grid("16", "92\n-3\n93\n200\n") + "309\nTABLEFORMAT_END\n";
   const auto run = read_objects("0\nTABLECONTENT\n5\n1\n100\nAcDbFormattedTableData\n" + format);
   const auto& f = content_of(run).table_format;
@@ -334,6 +334,7 @@ TEST(ReaderObjectTableContent, GridFormatFieldsAndEdgeSlots) {
   EXPECT_EQ(f->bottom_border.line_type, std::nullopt);
   EXPECT_EQ(f->left_border.line_weight_kind, 0);  // ByLayer
   EXPECT_FALSE(f->left_border.invisible);         // 300 is no flag byte
+  EXPECT_EQ(f->left_border.line_type, std::optional<std::uint64_t>(0x100000000)) << "a handle past 32 bits";
   EXPECT_EQ(f->right_border, GridFormat{});
   ASSERT_EQ(f->extra_borders.size(), 1u);
   EXPECT_EQ(f->extra_borders[0].edge, 16u);

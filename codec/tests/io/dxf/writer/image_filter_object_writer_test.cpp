@@ -299,6 +299,16 @@ TEST(SpatialFilterObject, EveryValueUnderItsOwnGroup) {
   cut.objects.insert(0x90, CadObject(filter));
   Fixture g;
   EXPECT_EQ(record_of(objects_of(cut, g), "0|SPATIAL_FILTER"), expected);
+
+  // Eleven reals, one short of a transform, are still the items they came from.
+  filter.data.items.resize(filter.data.items.size() - 5);
+  for (std::size_t i = 0; i < 11; ++i) filter.data.items.push_back({40, static_cast<double>(40 + i)});
+  expected.resize(expected.size() - 5);
+  for (std::size_t i = 0; i < 11; ++i) expected.push_back("40|" + std::to_string(40 + i) + ".0");
+  CadDocument eleven;
+  eleven.objects.insert(0x90, CadObject(filter));
+  Fixture h;
+  EXPECT_EQ(record_of(objects_of(eleven, h), "0|SPATIAL_FILTER"), expected);
 }
 
 }  // namespace
