@@ -303,7 +303,6 @@ TEST(ObjectWriterCommonData, StoredReactorsAndExtensionDictionaryOfTheRecord) {
   }
 }
 
-
 // A record that names no extension dictionary of its own gets the dictionary
 // the document files under it (owner = the record). A dictionary owned by
 // another dictionary is an entry of that dictionary, not its extension
@@ -346,6 +345,7 @@ TEST(ObjectWriterCommonData, ADictionaryOwnedByTheRecordIsItsExtensionDictionary
     EXPECT_EQ(common.extension_dictionary, kOwned);
   }
 }
+
 TEST(ObjectWriterCommonData, MainStreamOfAnAc1018Object) {
   const CadDocument document = document_for(DwgVersion::AC1018);
   DwgObjectWriter writer = writer_for(document);
