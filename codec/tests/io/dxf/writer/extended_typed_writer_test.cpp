@@ -253,6 +253,9 @@ std::vector<ListAndRunCase> list_and_run_cases() {
   GroundPlaneBackground ground{1, {21, 22, 23, 24, 25, 26}};
   RapidRtRenderEnvironment ibl{1, true, "sky.hdr", 1.5, true, 0x5D};
   ImageBackground image{1, "back.png", true, false, true, {0.125, 0.25}, {2.0, 3.0}};
+  // Tile off while fit to screen and keep aspect ratio are on: with the case
+  // above, each of the three switches differs from each other in one case.
+  ImageBackground untiled{1, "back.png", true, true, false, {0.0, 0.0}, {1.0, 1.0}};
   SkylightBackground sky{1, 0x6E};
   SolidBackground solid{1, 255};
   PointCloudColorMap color_map;
@@ -326,6 +329,9 @@ std::vector<ListAndRunCase> list_and_run_cases() {
       {"an image background", image,
        {"100|AcDbImageBackground", "90|1", "300|back.png", "290|1", "291|0", "292|1", "140|0.125", "141|0.25",
         "142|2.0", "143|3.0"}},
+      {"an untiled image background", untiled,
+       {"100|AcDbImageBackground", "90|1", "300|back.png", "290|1", "291|1", "292|0", "140|0.0", "141|0.0",
+        "142|1.0", "143|1.0"}},
       {"a sky background", sky, {"100|AcDbSkyBackground", "90|1", "340|6E"}},
       {"a solid background", solid, {"100|AcDbSolidBackground", "90|1", "90|255"}},
       {"a point cloud reactor", PointCloudDefReactor{4}, {"100|AcDbPointCloudDefReactor", "90|4"}},
