@@ -12,6 +12,10 @@
 #include <thread>
 #include <tuple>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
 #include "catalogue_p.h"
 #include "test_fonts.h"
 #include "text_p.h"
@@ -683,6 +687,88 @@ TEST(OutlineGlyphs, CubicOutlinesAreFlattened) {
     }
   }
   EXPECT_TRUE(FontFace::has_joining_features(face));  // its features include "fina"
+}
+
+// The area of each ring of a glyph, from the face's raw points and tags: each
+// cubic segment (on, control, control, on) is sampled on its own at the eight
+// fixed steps of the flattening, so a flattening that took the two control
+// points in the other order encloses a different area.
+std::vector<double> raw_cubic_ring_areas(const std::filesystem::path& path, char32_t ch) {
+  FT_Library library = nullptr;
+  FT_Face ft = nullptr;
+  std::vector<double> areas;
+  if (FT_Init_FreeType(&library) != 0) return areas;
+  if (FT_New_Face(library, path.c_str(), 0, &ft) == 0 &&
+      FT_Load_Char(ft, ch, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0) {
+    const FT_Outline& o = ft->glyph->outline;
+    const double k = 1000.0 / ft->units_per_EM;
+    int first = 0;
+    for (int c = 0; c < o.n_contours; ++c) {
+      const int last = o.contours[c];
+      const int n = last - first + 1;
+      auto at = [&](int i) { return geom::Vec2{o.points[first + i % n].x * k, o.points[first + i % n].y * k}; };
+      auto on = [&](int i) { return FT_CURVE_TAG(o.tags[first + i % n]) == FT_CURVE_TAG_ON; };
+      std::vector<geom::Vec2> ring;
+      int start = 0;
+      while (start < n && !on(start)) ++start;
+      for (int i = start; i < start + n;) {
+        const geom::Vec2 p0 = at(i);
+        if (on(i + 1)) {
+          ring.push_back(p0);
+          ++i;
+          continue;
+        }
+        const geom::Vec2 c1 = at(i + 1), c2 = at(i + 2), p3 = at(i + 3);
+        for (int s = 0; s < 8; ++s) {
+          const double t = s / 8.0, u = 1.0 - t;
+          ring.push_back({u * u * u * p0.x + 3 * u * u * t * c1.x + 3 * u * t * t * c2.x + t * t * t * p3.x,
+                          u * u * u * p0.y + 3 * u * u * t * c1.y + 3 * u * t * t * c2.y + t * t * t * p3.y});
+        }
+        i += 3;
+      }
+      double twice = 0.0;
+      for (std::size_t i = 0; i < ring.size(); ++i) {
+        const geom::Vec2 a = ring[i], b = ring[(i + 1) % ring.size()];
+        twice += a.x * b.y - b.x * a.y;
+      }
+      areas.push_back(std::abs(twice) / 2.0);
+      first = last + 1;
+    }
+  }
+  if (ft != nullptr) FT_Done_Face(ft);
+  FT_Done_FreeType(library);
+  std::sort(areas.begin(), areas.end());
+  return areas;
+}
+
+double ring_area(const Contour& ring) {
+  double twice = 0.0;
+  for (std::size_t i = 0; i + 1 < ring.size(); ++i) twice += ring[i].x * ring[i + 1].y - ring[i + 1].x * ring[i].y;
+  return std::abs(twice) / 2.0;
+}
+
+// Each ring of a cubic glyph encloses the area of its curves as the face
+// defines them: the first control point follows the segment's start.
+TEST(OutlineGlyphs, CubicCurvesKeepTheOrderOfTheirControlPoints) {
+  const std::filesystem::path path = "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf";
+  std::ifstream in(path, std::ios::binary);
+  if (!in) GTEST_SKIP() << "no CFF font at " << path;
+  const FontFace face{std::make_shared<const FontBytes>(std::istreambuf_iterator<char>(in),
+                                                        std::istreambuf_iterator<char>()),
+                      0};
+  for (const char32_t ch : {U'O', U'S', U'e'}) {
+    SCOPED_TRACE(static_cast<char>(ch));
+    const std::vector<double> expected = raw_cubic_ring_areas(path, ch);
+    const OutlineGlyphRef o = FontFace::glyph_outline(face, GlyphKey::character(ch));
+    ASSERT_TRUE(o->found);
+    std::vector<double> areas;
+    for (const Contour& ring : *o->contours) areas.push_back(ring_area(ring));
+    std::sort(areas.begin(), areas.end());
+    ASSERT_EQ(areas.size(), expected.size());
+    ASSERT_FALSE(expected.empty());
+    // The flattened points are kept as floats: a relative error of 1e-6 is their rounding.
+    for (std::size_t i = 0; i < areas.size(); ++i) EXPECT_NEAR(areas[i], expected[i], expected[i] * 1e-6);
+  }
 }
 
 // Joining forms are found by their feature tags: a substitution table whose

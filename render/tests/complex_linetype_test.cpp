@@ -8,6 +8,7 @@
 #include "../../libs/shx/tests/shx_builder.h"
 #include "complex_linetype_p.h"
 #include "scene_fixture.h"
+#include "vorn/fonts/font_face.h"
 
 namespace vorn::render {
 namespace {
@@ -230,6 +231,22 @@ TEST(ComplexLinetype, OutlineGlyphAxesTurnWithTheLine) {
     EXPECT_LT(g.x_axis.x, 0.0);
     EXPECT_NEAR(g.x_axis.y, 0.0, 1e-9 * std::fabs(g.x_axis.x));
     EXPECT_LT(g.y_axis.y, 0.0);
+    // The filled outline of the glyph is placed with it: each point is the
+    // face's own point (per mille of the em) along the glyph's turned axes.
+    const fonts::OutlineGlyphRef raw =
+        fonts::FontFace::glyph_outline(fonts::FontFace{g.face, g.face_index}, fonts::GlyphKey::glyph(g.glyph_id));
+    ASSERT_TRUE(raw->contours);
+    ASSERT_LT(g.group, layouts.front().outlines.size());
+    const auto& drawn = layouts.front().outlines[g.group];
+    ASSERT_EQ(drawn.size(), raw->contours->size());
+    for (std::size_t c = 0; c < drawn.size(); ++c) {
+      ASSERT_EQ(drawn[c].size(), (*raw->contours)[c].size());
+      for (std::size_t i = 0; i < drawn[c].size(); ++i) {
+        const Vec2 q = (*raw->contours)[c][i];
+        EXPECT_NEAR(drawn[c][i].x, g.origin.x + (g.x_axis.x * q.x + g.y_axis.x * q.y) / 1000.0, 1e-6);
+        EXPECT_NEAR(drawn[c][i].y, g.origin.y + (g.x_axis.y * q.x + g.y_axis.y * q.y) / 1000.0, 1e-6);
+      }
+    }
   }
 }
 

@@ -31,6 +31,11 @@ TEST(Ac21FileStructure, MapPageSizes) {
   EXPECT_EQ(ac21_page_map_page_size(27), 1280u);
   EXPECT_EQ(ac21_system_page_size(100), 1024u);
   EXPECT_EQ(ac21_system_page_size(1000), 2304u);  // (2 × 1008 + 238) / 239 × 255 = 2295, rounded up to 32
+  // 3696 is a multiple of 16: (7392 + 238) / 239 = 31 blocks, 7905 bytes, rounded up to 7936; one byte
+  // more rounds up to 3712: (7424 + 238) / 239 = 32 blocks, 8160 bytes, already a multiple of 32.
+  EXPECT_EQ(ac21_system_page_size(3696), 7936u);
+  EXPECT_EQ(ac21_system_page_size(3697), 8160u);
+  EXPECT_EQ(ac21_system_page_size(3712), 8160u);
 }
 
 TEST(Ac21FileStructure, UnknownSectionIsRefused) {
