@@ -1502,6 +1502,31 @@ TEST(DimensionScene, BlockTextGetsItsFillBeforeTheText) {
   }
 }
 
+// The dimension style "Filled", which fills the text's background in colour 3.
+doc::DimStyle filled_text_style() {
+  doc::DimStyle style = doc::DimStyle::standard();
+  style.name = "Filled";
+  style.textFill = 2;
+  style.textFillColor = doc::Color::index(3);
+  return style;
+}
+
+// The green (colour 3) fills in the scene of a rotated dimension of style
+// "Filled" drawn through `block` as its block *D1.
+std::size_t text_fills_through_block(testing::DrawingBuilder& b, doc::Block block) {
+  block.name = "*D1";
+  b.drawing.blocks.insert(block);
+  auto d = dimension_of(doc::DimensionKind::rotated(0.0), {5, 3}, {0, 0}, {10, 0});
+  d.style_name = "Filled";
+  d.block_name = "*D1";
+  b.add(d);
+  const Scene scene = testing::build_model(b.drawing);
+  std::size_t fills = 0;
+  for (const SceneItem& item : scene.items)
+    fills += item.uses_fill_pool() && item.rgb == std::array<std::uint8_t, 3>{0, 255, 0} ? 1 : 0;
+  return fills;
+}
+
 // A SOLID of the block that covers the text masks it already, so no fill is
 // added; its corners are taken in the order 1, 2, 4, 3, so a rectangle given
 // in the usual zigzag order covers, and a quad only partly inside does not.
@@ -1512,10 +1537,7 @@ TEST(DimensionScene, TextUnderABlockSolidGetsNoFill) {
   };
   for (const Case c : {Case{25.0, 0u}, Case{4.2, 1u}}) {
     testing::DrawingBuilder b;
-    doc::DimStyle style = doc::DimStyle::standard();
-    style.name = "Filled";
-    style.textFill = 2;
-    style.textFillColor = doc::Color::index(3);
+    doc::DimStyle style = filled_text_style();
     b.drawing.dim_styles.push_back(style);
     doc::Block block;
     block.name = "*D1";
@@ -1529,16 +1551,7 @@ TEST(DimensionScene, TextUnderABlockSolidGetsNoFill) {
     text.text = "10";
     text.insertion = {4, 0.5, 0};
     block.store.insert(doc::Entity{doc::EntityKind{text}, testing::common_on(), doc::Handle{0x11}});
-    b.drawing.blocks.insert(block);
-    auto d = dimension_of(doc::DimensionKind::rotated(0.0), {5, 3}, {0, 0}, {10, 0});
-    d.style_name = "Filled";
-    d.block_name = "*D1";
-    b.add(d);
-    const Scene scene = testing::build_model(b.drawing);
-    std::size_t fills = 0;
-    for (const SceneItem& item : scene.items)
-      fills += item.uses_fill_pool() && item.rgb == std::array<std::uint8_t, 3>{0, 255, 0} ? 1 : 0;
-    EXPECT_EQ(fills, c.fills) << c.right;
+    EXPECT_EQ(text_fills_through_block(b, block), c.fills) << c.right;
   }
 }
 
@@ -1552,10 +1565,7 @@ TEST(DimensionScene, BlockSolidCoversTheTextOnlyStrictlyInside) {
   };
   for (const Case c : {Case{0.0, 1u}, Case{0.01, 0u}}) {
     testing::DrawingBuilder b;
-    doc::DimStyle style = doc::DimStyle::standard();
-    style.name = "Filled";
-    style.textFill = 2;
-    style.textFillColor = doc::Color::index(3);
+    doc::DimStyle style = filled_text_style();
     b.drawing.dim_styles.push_back(style);
     doc::Text text;
     text.text = "10";
@@ -1572,16 +1582,7 @@ TEST(DimensionScene, BlockSolidCoversTheTextOnlyStrictlyInside) {
     solid.corners = {doc::Point3{x0, y0, 0}, doc::Point3{x1, y0, 0}, doc::Point3{x0, y1, 0}, doc::Point3{x1, y1, 0}};
     block.store.insert(doc::Entity{doc::EntityKind{solid}, testing::common_on(), doc::Handle{0x10}});
     block.store.insert(text_record);
-    b.drawing.blocks.insert(block);
-    auto d = dimension_of(doc::DimensionKind::rotated(0.0), {5, 3}, {0, 0}, {10, 0});
-    d.style_name = "Filled";
-    d.block_name = "*D1";
-    b.add(d);
-    const Scene scene = testing::build_model(b.drawing);
-    std::size_t fills = 0;
-    for (const SceneItem& item : scene.items)
-      fills += item.uses_fill_pool() && item.rgb == std::array<std::uint8_t, 3>{0, 255, 0} ? 1 : 0;
-    EXPECT_EQ(fills, c.fills) << c.grow;
+    EXPECT_EQ(text_fills_through_block(b, block), c.fills) << c.grow;
   }
 }
 
@@ -1807,10 +1808,7 @@ TEST(DimensionScene, LayerZeroInsideABlockTakesTheReferencesLayer) {
 TEST(DimensionScene, BlockContentAndTextFillMoveByTheClonePoint) {
   auto build = [](Vec2 clone) {
     testing::DrawingBuilder b;
-    doc::DimStyle style = doc::DimStyle::standard();
-    style.name = "Filled";
-    style.textFill = 2;
-    style.textFillColor = doc::Color::index(3);
+    doc::DimStyle style = filled_text_style();
     b.drawing.dim_styles.push_back(style);
     doc::Block block;
     block.name = "*D1";
