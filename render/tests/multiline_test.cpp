@@ -11,6 +11,20 @@ namespace {
 
 using Rgb3 = std::array<std::uint8_t, 3>;
 
+// The items of a scene in red, blue and green (colours 1, 5 and 3).
+struct ColourCounts {
+  std::size_t red = 0, blue = 0, green = 0;
+};
+ColourCounts count_colours(const Scene& scene) {
+  ColourCounts n;
+  for (const SceneItem& item : scene.items) {
+    if (item.rgb == Rgb3{255, 0, 0}) ++n.red;
+    if (item.rgb == Rgb3{0, 0, 255}) ++n.blue;
+    if (item.rgb == Rgb3{0, 255, 0}) ++n.green;
+  }
+  return n;
+}
+
 // A green multiline on a dashed linetype whose style has a red element with
 // the linetype BYBLOCK and an element of ByLayer colour and linetype.
 doc::MLine two_element_mline() {
@@ -58,14 +72,9 @@ TEST(Multiline, PlotStyleLinetypesReplaceTheElementPatterns) {
   table->styles[2].linetype = "dashed";  // colour 3: the green element
   SceneOptions options = SceneOptions::svg_plot(true);
   options.plot_style_table = table;
-  const Scene scene = testing::build_model(b.drawing, options);
-  std::size_t red = 0, green_items = 0;
-  for (const SceneItem& item : scene.items) {
-    if (item.rgb == Rgb3{255, 0, 0}) ++red;
-    if (item.rgb == Rgb3{0, 255, 0}) ++green_items;
-  }
-  EXPECT_EQ(red, 1u);
-  EXPECT_GT(green_items, 1u);
+  const ColourCounts n = count_colours(testing::build_model(b.drawing, options));
+  EXPECT_EQ(n.red, 1u);
+  EXPECT_GT(n.green, 1u);
 }
 
 // End caps are drawn with the entity's own colour and linetype, not an element's.
@@ -84,24 +93,17 @@ TEST(Multiline, CapsTakeTheEntitysStyle) {
     green.color = Color::index(3);
     green.linetype = "Dashed";
     b.add(mline, green);
-    const Scene scene = testing::build_model(b.drawing);
-    std::size_t red = 0, blue = 0, green_items = 0;
-    for (const SceneItem& item : scene.items) {
-      if (item.rgb == Rgb3{255, 0, 0}) ++red;
-      if (item.rgb == Rgb3{0, 0, 255}) ++blue;
-      if (item.rgb == Rgb3{0, 255, 0}) ++green_items;
-    }
-    EXPECT_EQ(red, 1u);
-    EXPECT_EQ(blue, 1u);
+    const ColourCounts n = count_colours(testing::build_model(b.drawing));
+    EXPECT_EQ(n.red, 1u);
+    EXPECT_EQ(n.blue, 1u);
     // The cap across the two elements (length 1) is dashed with the entity's linetype.
     if (cap) {
-      EXPECT_GT(green_items, 1u);
+      EXPECT_GT(n.green, 1u);
     } else {
-      EXPECT_EQ(green_items, 0u);
+      EXPECT_EQ(n.green, 0u);
     }
   }
 }
-
 
 // The entity's linetype scale reaches both the element drawn with the
 // entity's linetype (BYBLOCK) and the cap. Open dashing of a pattern (d, -d)
@@ -132,18 +134,13 @@ TEST(Multiline, EntityLinetypeScaleDashesElementsAndCaps) {
     green.linetype = "Dashed";
     green.linetype_scale = c.scale;
     b.add(mline, green);
-    const Scene scene = testing::build_model(b.drawing);
-    std::size_t red = 0, blue = 0, green_items = 0;
-    for (const SceneItem& item : scene.items) {
-      if (item.rgb == Rgb3{255, 0, 0}) ++red;
-      if (item.rgb == Rgb3{0, 0, 255}) ++blue;
-      if (item.rgb == Rgb3{0, 255, 0}) ++green_items;
-    }
-    EXPECT_EQ(red, c.element_pieces);
-    EXPECT_EQ(blue, 1u);
-    EXPECT_EQ(green_items, c.cap_pieces);
+    const ColourCounts n = count_colours(testing::build_model(b.drawing));
+    EXPECT_EQ(n.red, c.element_pieces);
+    EXPECT_EQ(n.blue, 1u);
+    EXPECT_EQ(n.green, c.cap_pieces);
   }
 }
+
 TEST(Multiline, FillOnlyWithAColourAndFillsOn) {
   for (const bool fill_areas : {true, false}) {
     SCOPED_TRACE(fill_areas);
