@@ -42,6 +42,17 @@ FontFace dejavu() {
   return face.value_or(FontFace{});
 }
 
+// The first face of a font file read whole; none when the file cannot be read.
+std::optional<FontFace> face_of_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  auto bytes = std::make_shared<const FontBytes>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return FontFace{std::move(bytes), 0};
+}
+
+// A face with PostScript (CFF) outlines, whose curves are cubic.
+const std::filesystem::path kCffFont = "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf";
+
 TEST(FontNames, NormaliseAndPenalise) {
   // Each character is lowered on its own by its full mapping: a final capital
   // sigma becomes the plain small sigma, a dotted capital I two characters;
@@ -668,12 +679,9 @@ TEST(OutlineGlyphs, GlyphsMetricsAndCache) {
 // A face with cubic outlines (CFF): its curves are flattened into the
 // contours like quadratic ones; a face without joining forms says so.
 TEST(OutlineGlyphs, CubicOutlinesAreFlattened) {
-  const std::filesystem::path path = "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf";
-  std::ifstream in(path, std::ios::binary);
-  if (!in) GTEST_SKIP() << "no CFF font at " << path;
-  const FontFace face{std::make_shared<const FontBytes>(std::istreambuf_iterator<char>(in),
-                                                        std::istreambuf_iterator<char>()),
-                      0};
+  const std::optional<FontFace> cff = face_of_file(kCffFont);
+  if (!cff) GTEST_SKIP() << "no CFF font at " << kCffFont;
+  const FontFace& face = *cff;
   const OutlineGlyphRef o = FontFace::glyph_outline(face, GlyphKey::character('O'));
   ASSERT_TRUE(o->found);
   ASSERT_EQ(o->contours->size(), 2u);  // outer and inner ring
@@ -750,15 +758,12 @@ double ring_area(const Contour& ring) {
 // Each ring of a cubic glyph encloses the area of its curves as the face
 // defines them: the first control point follows the segment's start.
 TEST(OutlineGlyphs, CubicCurvesKeepTheOrderOfTheirControlPoints) {
-  const std::filesystem::path path = "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf";
-  std::ifstream in(path, std::ios::binary);
-  if (!in) GTEST_SKIP() << "no CFF font at " << path;
-  const FontFace face{std::make_shared<const FontBytes>(std::istreambuf_iterator<char>(in),
-                                                        std::istreambuf_iterator<char>()),
-                      0};
+  const std::optional<FontFace> cff = face_of_file(kCffFont);
+  if (!cff) GTEST_SKIP() << "no CFF font at " << kCffFont;
+  const FontFace& face = *cff;
   for (const char32_t ch : {U'O', U'S', U'e'}) {
     SCOPED_TRACE(static_cast<char>(ch));
-    const std::vector<double> expected = raw_cubic_ring_areas(path, ch);
+    const std::vector<double> expected = raw_cubic_ring_areas(kCffFont, ch);
     const OutlineGlyphRef o = FontFace::glyph_outline(face, GlyphKey::character(ch));
     ASSERT_TRUE(o->found);
     std::vector<double> areas;
@@ -775,11 +780,9 @@ TEST(OutlineGlyphs, CubicCurvesKeepTheOrderOfTheirControlPoints) {
 // features include none of "init", "medi" and "fina" has none.
 TEST(OutlineGlyphs, JoiningFeaturesNeedTheirTags) {
   VORN_REQUIRE_FONT_DIR(kDejaVuDir);
-  std::ifstream in(kDejaVuDir / "DejaVuSerif.ttf", std::ios::binary);
-  ASSERT_TRUE(in);
-  const FontFace serif{std::make_shared<const FontBytes>(std::istreambuf_iterator<char>(in),
-                                                         std::istreambuf_iterator<char>()),
-                       0};
+  const std::optional<FontFace> read = face_of_file(kDejaVuDir / "DejaVuSerif.ttf");
+  ASSERT_TRUE(read);
+  const FontFace& serif = *read;
   ASSERT_TRUE(FontFace::glyph_outline(serif, GlyphKey::character('A'))->found);
   EXPECT_FALSE(FontFace::has_joining_features(serif));
   EXPECT_TRUE(FontFace::has_joining_features(dejavu()));
