@@ -20,11 +20,14 @@ std::vector<doc::MlineStyle> read(std::string_view body) {
 
 TEST(MlineStyleObject, NamesElementsAndLinetypes) {
   auto s = read("5\n1\n100\nAcDbMlineStyle\n2\nWALL\n70\n3\n62\n5\n51\n90\n52\n200\n49\n0.5\n62\n1\n6\nbylayer\n"
-                "49\n-0.5\n6\nDashed\n49\n0.1\n6\nBYBLOCK\n");
+                "49\n-0.5\n6\nDashed\n49\n0.1\n6\nBYBLOCK\n49\n-0.75\n");
   ASSERT_EQ(s.size(), 1u);
   const doc::MlineStyle& st = s[0];
   EXPECT_EQ(st.name, "WALL");
-  ASSERT_EQ(st.elements.size(), 3u);
+  ASSERT_EQ(st.elements.size(), 4u);
+  // Elements come in descending offset; the last has no group 6 and keeps the linetype it starts with.
+  EXPECT_EQ(st.elements[3].linetype, "ByLayer");
+  EXPECT_EQ(st.elements[3].offset, -0.75);
   EXPECT_EQ(st.elements[0].linetype, "ByLayer");
   EXPECT_EQ(st.elements[0].color, color::Color::index(1));
   EXPECT_EQ(st.elements[1].linetype, "ByBlock");
