@@ -250,6 +250,14 @@ TEST(Linetypes, AbsoluteRotationAndWideShapeNumbers) {
   const auto& rel = f.linetype("REL")->pattern.at(0);
   EXPECT_FALSE(rel.rotation_absolute);
   EXPECT_EQ(rel.text, "T");
+  // A number in 0..65535 is the shape; one outside it gives shape 0.
+  TablesFixture edge;
+  edge.read("0\nLTYPE\n2\nEDGE\n49\n0.5\n74\n4\n75\n65535\n49\n-0.25\n74\n4\n75\n65536\n49\n0.5\n74\n4\n75\n-1\n");
+  const auto& edges = edge.linetype("EDGE")->pattern;
+  ASSERT_EQ(edges.size(), 3u);
+  EXPECT_EQ(edges[0].shape, 65535);
+  EXPECT_EQ(edges[1].shape, 0);
+  EXPECT_EQ(edges[2].shape, 0);
 }
 
 TEST(Linetypes, FirstDefinitionWinsAndLongPatternsAreCut) {
