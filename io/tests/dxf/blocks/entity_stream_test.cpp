@@ -187,12 +187,13 @@ TEST(EntityStream, UnderlayLinkFollowsTheHandleTheUnderlayKeeps) {
 }
 
 // A polygon mesh of three quads: three entities in a row with the POLYLINE's
-// properties; the first keeps the record's handle, the others get new ones.
+// properties, owner and paper-space flag; the first keeps the record's handle,
+// the others get new ones.
 TEST(EntityStream, PolygonMeshQuadsBecomeEntitiesOfTheirOwn) {
   BlockImport im;
   im.drawing.handle_seed = 0x100;
   std::uint64_t unread = 0;
-  std::string text = "0\nLINE\n5\n40\n0\nPOLYLINE\n5\n50\n8\nMesh\n70\n17\n71\n3\n72\n2\n";
+  std::string text = "0\nLINE\n5\n40\n0\nPOLYLINE\n5\n50\n330\n1F\n8\nMesh\n67\n1\n70\n17\n71\n3\n72\n2\n";
   for (int i = 0; i < 6; ++i) text += "0\nVERTEX\n70\n64\n10\n" + std::to_string(i) + "\n";
   text += "0\nSEQEND\n0\nLINE\n5\n60\n";
   auto list = im.entities(text, true, unread);
@@ -205,6 +206,8 @@ TEST(EntityStream, PolygonMeshQuadsBecomeEntitiesOfTheirOwn) {
   for (std::size_t i = 1; i <= 3; ++i) {
     EXPECT_TRUE(list[i].entity->is<doc::Face3d>()) << i;
     EXPECT_EQ(list[i].entity->common.layer, "Mesh") << i;
+    EXPECT_EQ(list[i].owner, "1F") << i;
+    EXPECT_TRUE(list[i].in_paper_space) << i;
   }
   EXPECT_GE(handles[2], 0x100u);
   EXPECT_GE(handles[3], 0x100u);
